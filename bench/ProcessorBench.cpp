@@ -1,5 +1,5 @@
 // Whole-processor speed at 48 kHz stereo in 512-frame blocks, reported in frames per second.
-#include "plugin/dsp/RandomSeeds.h"
+#include "halvex/state/AppFolders.h"
 #include "plugin/processor/VelmoraParameterTexts.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
@@ -19,8 +19,7 @@ void set (VelmoraProcessor& p, const char* id, float value)
 
 std::unique_ptr<VelmoraProcessor> makeProcessor (int mode)
 {
-    RandomSeeds::useFixedSeeds (1);
-    auto p = std::make_unique<VelmoraProcessor>();
+    auto p = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (1));
     set (*p, "Mode", (float) mode);
     set (*p, "EchoFeedback", 30.0f);
     set (*p, "EchoDelay", 30.0f);
@@ -113,10 +112,14 @@ BENCHMARK (BM_IdleAlgorithm)->DenseRange (0, 3);
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    // The processors' data folders and preferences go to scratch, never the user's.
+    const juce::TemporaryFile scratch;
+    halvex::AppFolders::setRootOverride (scratch.getFile());
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    scratch.getFile().deleteRecursively();
     return 0;
 }

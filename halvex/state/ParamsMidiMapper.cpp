@@ -125,13 +125,16 @@ void ParamsMidiMapper::learnController (int controller, Param& target) noexcept
     pendingLearnController.store (controller);
 }
 
-void ParamsMidiMapper::applyPendingLearn()
+bool ParamsMidiMapper::applyPendingLearn()
 {
     const auto controller = pendingLearnController.exchange (-1);
     auto* target = pendingLearnTarget.load();
 
-    if (controller >= 0 && target != nullptr)
-        mapControllerToParam (controller, target->paramID);
+    if (controller < 0 || target == nullptr)
+        return false;
+
+    mapControllerToParam (controller, target->paramID);
+    return true;
 }
 
 void ParamsMidiMapper::getState (juce::XmlElement& element)

@@ -42,10 +42,10 @@ public:
     void handleController (int controller, int value) noexcept;
 
     /** Audio thread: remembers a controller for the learn target; the binding itself is made
-        on the message thread by applyPendingLearn. */
+        on the message thread by applyPendingLearn, which says whether it bound one. */
     void learnController (int controller, Param& target) noexcept;
     /** Message thread. */
-    void applyPendingLearn();
+    bool applyPendingLearn();
 
     void getState (juce::XmlElement&) override;
     void setState (const juce::XmlElement&) override;

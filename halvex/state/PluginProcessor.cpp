@@ -46,6 +46,27 @@ namespace
     constexpr int workIntervalMs = 30;
 } // namespace
 
+/** Turns what the preset file managers and the freezer announce into change counts. */
+class PluginProcessor::ChangeCounting : public PresetFileManagerListener,
+                                        public FrozenPresetStateManager::Listener
+{
+public:
+    explicit ChangeCounting (PluginProcessor& p) : owner (p) {}
+
+    void presetSaved (PresetFileManager&, const juce::File&, const juce::String&) override { owner.presetChanges.bump(); }
+    void presetLoaded (PresetFileManager&, const juce::File&, const juce::String&) override { owner.presetChanges.bump(); }
+    void userPresetsRescanned (PresetFileManager&) override { owner.presetChanges.bump(); }
+    void presetNameChanged (PresetFileManager&, const juce::File&, const juce::File&) override { owner.presetChanges.bump(); }
+    void presetDeleted (PresetFileManager&, const juce::File&, const juce::String&) override { owner.presetChanges.bump(); }
+    void recentFilesChanged (PresetFileManager&, const juce::StringArray&) override { owner.presetChanges.bump(); }
+    void bankCreated (PresetFileManager&, const juce::File&) override { owner.presetChanges.bump(); }
+    void presetModifiedChanged (PresetFileManager&, const juce::File&, bool) override { owner.presetChanges.bump(); }
+    void frozenStateChanged (FrozenPresetStateManager&, const juce::String&, bool) override { owner.freezerChanges.bump(); }
+
+private:
+    PluginProcessor& owner;
+};
+
 class PluginProcessor::WorkTimer : public juce::Timer
 {
 public:
@@ -163,6 +184,11 @@ void PluginProcessor::initialiseStateManagers()
         *this, *midiMapper,
         PresetFileManager::Folders { shared.getChildFile ("midi"), {}, user.getChildFile ("midi") },
         extension, globalPreferences.get());
+
+    changeCounting = std::make_unique<ChangeCounting> (*this);
+    presetManager->addListener (changeCounting.get());
+    midiPresetManager->addListener (changeCounting.get());
+    freezer->addFrozenListener (changeCounting.get());
 
     loadMidiProgramsOnce();
     freezer->recallDefaultFrozenStates();
@@ -282,7 +308,11 @@ void PluginProcessor::handleAsyncUpdate()
 
 void PluginProcessor::dispatchMessageThreadWork()
 {
-    midiMapper->applyPendingLearn();
+    if (midiMapper->applyPendingLearn())
+        settingsChanges.bump();
+
+    if (settingsToAnnounce.load())
+        announceSettings();
 
     if (pendingProgram.load() >= 0)
         handleAsyncUpdate();
@@ -296,19 +326,49 @@ void PluginProcessor::dispatchMessageThreadWork()
 void PluginProcessor::setMidiEnabled (bool enabled)
 {
     if (isMidiEnabled.exchange (enabled) != enabled)
-        processorListeners.call ([&] (Listener& l) { l.midiEnabledChanged (*this, enabled); });
+        announceSettings();
 }
 
 void PluginProcessor::setMidiProgramChangeEnabled (bool enabled)
 {
     if (isMidiProgramChangeEnabled.exchange (enabled) != enabled)
-        processorListeners.call ([&] (Listener& l) { l.midiProgramChangeEnabledChanged (*this, enabled); });
+        announceSettings();
 }
 
 void PluginProcessor::setCcMidiChannel (int channel)
 {
     channel = juce::jlimit (0, 16, channel);
     if (ccMidiChan.exchange (channel) != channel)
+        announceSettings();
+}
+
+void PluginProcessor::setEditorSize (int width, int height) noexcept
+{
+    const bool changed = editorWidth.exchange (width) != width;
+    if ((editorHeight.exchange (height) != height) || changed)
+        settingsChanges.bump();
+}
+
+void PluginProcessor::announceSettings()
+{
+    settingsChanges.bump();
+
+    // Listeners belong to the message thread; from anywhere else the timer tells them.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        settingsToAnnounce.store (true);
+        return;
+    }
+
+    settingsToAnnounce.store (false);
+    const bool midi = isMidiEnabled.load(), programs = isMidiProgramChangeEnabled.load();
+    const int channel = ccMidiChan.load();
+
+    if (std::exchange (announcedMidiEnabled, midi) != midi)
+        processorListeners.call ([&] (Listener& l) { l.midiEnabledChanged (*this, midi); });
+    if (std::exchange (announcedProgramChanges, programs) != programs)
+        processorListeners.call ([&] (Listener& l) { l.midiProgramChangeEnabledChanged (*this, programs); });
+    if (std::exchange (announcedChannel, channel) != channel)
         processorListeners.call ([&] (Listener& l) { l.ccMidiChannelChanged (*this, channel); });
 }
 
@@ -387,8 +447,8 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     const juce::MessageManagerLock messageThread;
 
     juce::XmlElement root (getRootTag());
-    root.setAttribute ("pluginEditorWidth", editorWidth);
-    root.setAttribute ("pluginEditorHeight", editorHeight);
+    root.setAttribute ("pluginEditorWidth", editorWidth.load());
+    root.setAttribute ("pluginEditorHeight", editorHeight.load());
     root.setAttribute ("isMidiEnabled", isMidiEnabled.load() ? "1" : "0");
     root.setAttribute ("isMidiProgramChangeEnabled", isMidiProgramChangeEnabled.load() ? "1" : "0");
     root.setAttribute ("ccMidiChan", ccMidiChan.load());
@@ -426,8 +486,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase (getRootTag()))
         return;
 
-    editorWidth = document->getIntAttribute ("pluginEditorWidth", -1);
-    editorHeight = document->getIntAttribute ("pluginEditorHeight", -1);
+    setEditorSize (document->getIntAttribute ("pluginEditorWidth", -1), document->getIntAttribute ("pluginEditorHeight", -1));
 
     setMidiEnabled (document->getBoolAttribute ("isMidiEnabled", false));
     setMidiProgramChangeEnabled (document->getBoolAttribute ("isMidiProgramChangeEnabled", false));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeCounter.h"
 #include "FrozenPresetStateManager.h"
 #include "Param.h"
 #include "ParamsMidiMapper.h"
@@ -22,6 +23,9 @@ class PluginProcessor : public juce::AudioProcessor,
                         public juce::AsyncUpdater
 {
 public:
+    /** Called on the message thread only, whichever thread made the change (a host restoring
+        its state on a worker thread included): changes made elsewhere are announced by the
+        processor's message-thread work, within one timer period. */
     class Listener
     {
     public:
@@ -46,10 +50,6 @@ public:
         to the editor. */
     virtual juce::URL getUpdateServerAddress() const { return {}; }
     virtual juce::URL getProductPageAddress() const { return {}; }
-
-    /** Called by the plug-in entry point right after the product's constructor (message
-        thread): creates the freezer and the preset file managers and reads the MIDI programs. */
-    void initialiseStateManagers();
 
     //==============================================================================
     const juce::String getName() const override { return productName; }
@@ -118,16 +118,29 @@ public:
     int getCcMidiChannel() const noexcept { return ccMidiChan.load(); }
 
     /** The native parameter waiting for a controller, or null. Message thread. */
-    void setMidiLearnTarget (Param* p) noexcept { midiLearnTarget.store (p); }
+    void setMidiLearnTarget (Param* p) noexcept
+    {
+        if (midiLearnTarget.exchange (p) != p)
+            settingsChanges.bump();
+    }
     Param* getMidiLearnTarget() const noexcept { return midiLearnTarget.load(); }
 
-    /** The editor reports its size here; it travels with the host state. */
-    void setEditorSize (int width, int height) noexcept { editorWidth = width; editorHeight = height; }
-    int getEditorWidth() const noexcept { return editorWidth; }
-    int getEditorHeight() const noexcept { return editorHeight; }
+    /** The editor reports its size here; it travels with the host state. Any thread. */
+    void setEditorSize (int width, int height) noexcept;
+    int getEditorWidth() const noexcept { return editorWidth.load(); }
+    int getEditorHeight() const noexcept { return editorHeight.load(); }
 
+    /** Message thread. */
     void addProcessorListener (Listener* l) { processorListeners.add (l); }
     void removeProcessorListener (Listener* l) { processorListeners.remove (l); }
+
+    /** What the editor watches (halvex::ChangeWatcher) to stay current; any thread reads them.
+        Settings: the MIDI switches, the controller channel, the learn target and a learned
+        controller, the editor size. Presets: anything either preset file manager announces
+        (loads, saves, renames, the modified flag, the recent list). Freezer: the frozen set. */
+    const ChangeCounter& getSettingsChanges() const noexcept { return settingsChanges; }
+    const ChangeCounter& getPresetChanges() const noexcept { return presetChanges; }
+    const ChangeCounter& getFreezerChanges() const noexcept { return freezerChanges; }
 
     /** Message thread: runs the work the audio thread left behind (a MIDI program to load,
         a controller to learn, modified flags to announce). A timer calls it; tests may too. */
@@ -140,6 +153,11 @@ public:
     struct MidiProgramsCache;
 
 protected:
+    /** The second step of making a product, which its factory runs right after the
+        constructor (message thread): creates the freezer and the preset file managers and
+        reads the MIDI programs. A product is never used without it. */
+    void initialiseStateManagers();
+
     /** Audio thread: controllers through the channel filter to the mapper, program changes
         to the message thread. */
     virtual void handleIncomingMidi (juce::MidiBuffer&);
@@ -152,7 +170,9 @@ protected:
 
 private:
     class WorkTimer;
+    class ChangeCounting;
     void loadMidiProgramsOnce();
+    void announceSettings();
     void runSetCurrentProgram (int index);
 
     const juce::String productName, makerName, versionText;
@@ -162,7 +182,7 @@ private:
     MidiProgramsCache* midiPrograms = nullptr;
 
     std::atomic<int> programIndex { -1 };
-    int editorWidth = -1, editorHeight = -1;
+    std::atomic<int> editorWidth { -1 }, editorHeight { -1 };
     std::atomic<Param*> midiLearnTarget { nullptr };
     std::atomic<int> ccMidiChan { 0 };
     std::atomic<bool> isMidiProgramChangeEnabled { false };
@@ -178,6 +198,13 @@ private:
     std::unique_ptr<WorkTimer> workTimer;
 
     juce::ListenerList<Listener> processorListeners;
+    ChangeCounter settingsChanges, presetChanges, freezerChanges;
+    // Set by changes made off the message thread; the message-thread work announces them.
+    std::atomic<bool> settingsToAnnounce { false };
+    // What the listeners were last told (message thread).
+    bool announcedMidiEnabled = false, announcedProgramChanges = false;
+    int announcedChannel = 0;
+    std::unique_ptr<ChangeCounting> changeCounting;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -1,9 +1,9 @@
-// The host-facing factory: the product processor, then the framework's state set-up.
-#include "../processor/VelmoraProcessor.h"
+// The host-facing factory: the product processor with its state set up, and its editor.
+#include "plugin/editor/VelmoraEditorFactory.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    auto* processor = new VelmoraProcessor();
-    processor->initialiseStateManagers();
-    return processor;
+    VelmoraProcessor::Options options;
+    options.createEditor = createVelmoraEditor;
+    return VelmoraProcessor::create (options).release();
 }

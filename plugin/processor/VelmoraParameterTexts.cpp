@@ -6,14 +6,7 @@
 
 juce::String chorusModeName (int index)
 {
-    switch (index)
-    {
-        case 0: return "Retro";
-        case 1: return "Multi";
-        case 2: return "Detune";
-        case 3: return "Rand";
-        default: return "None";
-    }
+    return juce::isPositiveAndBelow (index, numChorusModes) ? chorusModeNames[(size_t) index] : "None";
 }
 
 namespace VelmoraTexts
@@ -43,15 +36,16 @@ juce::String twoDecimals (float value)
 
 juce::String modeToText (float value)
 {
-    return chorusModeName (juce::jlimit (0, 3, (int) std::nearbyint (value)));
+    return chorusModeName (juce::jlimit (0, numChorusModes - 1, (int) std::nearbyint (value)));
 }
 
 float modeFromText (const juce::String& text)
 {
-    if (text == "Retro") return 0.0f;
-    if (text == "Multi") return 1.0f;
-    if (text == "Detune") return 2.0f;
-    return 3.0f;
+    // Exact and case-sensitive; any other text, "Rand" included, is the last mode.
+    for (int i = 0; i < numChorusModes - 1; ++i)
+        if (text == chorusModeNames[(size_t) i])
+            return (float) i;
+    return (float) (numChorusModes - 1);
 }
 
 juce::String echoEnableToText (float value)

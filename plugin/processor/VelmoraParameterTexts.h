@@ -2,6 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
+/** The chorus modes by index; the index is what is stored, compared and used to pick an
+    algorithm everywhere. */
+inline constexpr std::array<const char*, 4> chorusModeNames { "Retro", "Multi", "Detune", "Rand" };
+inline constexpr int numChorusModes = (int) chorusModeNames.size();
+inline constexpr int detuneModeIndex = 2;
+
+/** The shortest echo time, in seconds: Echo Delay 0. */
+inline constexpr float minimumEchoSeconds = 0.0001f;
+
 /** Mode index 0..3 to its name; "None" for anything else. */
 juce::String chorusModeName (int index);
 

@@ -6,6 +6,8 @@
 #include "../dsp/VelmoraRandProcessor.h"
 #include "../dsp/VelmoraRetroProcessor.h"
 #include "VelmoraParameterTexts.h"
+#include "VelmoraParameters.h"
+#include "../dsp/RandomSeeds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,18 +17,6 @@ namespace
 {
 using Parameter = juce::AudioProcessorValueTreeState::Parameter;
 using Attributes = juce::AudioProcessorValueTreeStateParameterAttributes;
-
-constexpr int parameterVersion = 1;
-constexpr float frequencySkew = 0.36427587f;
-
-// Rate, depth and width per mode, in mode order; createParameters builds the same IDs from
-// chorusModeName.
-constexpr const char* modeParameterIDs[VelmoraProcessor::numModes][3] = {
-    { "RetroRate", "RetroDepth", "RetroWidth" },
-    { "MultiRate", "MultiDepth", "MultiWidth" },
-    { "DetuneRate", "DetuneDepth", "DetuneWidth" },
-    { "RandRate", "RandDepth", "RandWidth" },
-};
 
 /** The same range, reading NaN as the default. JUCE's clamps pass NaN through, and a host
     may send one as a normalised value; it would reach the DSP (a NaN rate indexes the LFO
@@ -45,38 +35,49 @@ juce::NormalisableRange<float> nanReadsAsDefault (const juce::NormalisableRange<
     return guarded;
 }
 
-std::unique_ptr<Parameter> makeParameter (const juce::String& id, const juce::String& name, const juce::String& label,
-                                          juce::NormalisableRange<float> range, float defaultValue,
-                                          std::function<juce::String (float)> toText,
-                                          std::function<float (const juce::String&)> fromText)
+std::unique_ptr<Parameter> makeParameter (const VelmoraParameterSpec& spec)
 {
-    return std::make_unique<Parameter> (juce::ParameterID { id, parameterVersion }, name, nanReadsAsDefault (range, defaultValue), defaultValue,
-                                        Attributes().withLabel (label)
-                                            .withStringFromValueFunction ([f = std::move (toText)] (float v, int) { return f (v); })
-                                            .withValueFromStringFunction (std::move (fromText)));
+    return std::make_unique<Parameter> (juce::ParameterID { spec.id, VelmoraParameters::versionHint }, spec.name,
+                                        nanReadsAsDefault (spec.range, spec.defaultValue), spec.defaultValue,
+                                        Attributes()
+                                            .withLabel (spec.label)
+                                            .withStringFromValueFunction ([f = spec.toText] (float v, int) { return f (v); })
+                                            .withValueFromStringFunction (spec.fromText));
 }
 } // namespace
 
-VelmoraProcessor::VelmoraProcessor()
+std::unique_ptr<VelmoraProcessor> VelmoraProcessor::create (const Options& options)
+{
+    std::unique_ptr<VelmoraProcessor> processor (new VelmoraProcessor (options));
+    processor->initialiseStateManagers();
+    return processor;
+}
+
+VelmoraProcessor::VelmoraProcessor (const Options& options)
     : halvex::PluginProcessor ("Velmora", "Quarno", "1.1.0"),
-      hostIsLive (juce::PluginHostType().isAbletonLive())
+      hostIsLive (options.hostIsAbletonLive.value_or (juce::PluginHostType().isAbletonLive())),
+      editorFactory (options.createEditor)
 {
     localisation = std::make_unique<VelmoraLocalisedStringsManager> (getGlobalPreferences());
     localisation->initialise();
 
     createParameters();
 
+    if (options.seed.has_value())
+        RandomSeeds::useFixedSeeds (*options.seed);
     algorithms[0] = std::make_unique<VelmoraRetroProcessor>();
     algorithms[1] = std::make_unique<VelmoraMultiProcessor>();
     algorithms[2] = std::make_unique<VelmoraDetuneProcessor>();
     algorithms[3] = std::make_unique<VelmoraRandProcessor>();
+    if (options.seed.has_value())
+        RandomSeeds::useClockSeeds();
 
     for (int i = 0; i < numModes; ++i)
     {
         rateSmoother[i] = { 512, 0.0001f };
         depthSmoother[i] = { 512, 0.0001f };
         widthSmoother[i] = { 512, 0.0001f };
-        fadeSmoother[i] = { 4 * 512, 0.0001f };
+        fadeSmoother[i] = { fadeLength, 0.0001f };
     }
 
     for (int c = 0; c < 2; ++c)
@@ -84,121 +85,93 @@ VelmoraProcessor::VelmoraProcessor()
             filterSlot[c].addFilter (std::make_unique<halvex::QoDelayHPLPFiltersSerie12dB>()));
 
     dryRamp.length = wetRamp.length = rampLength;
-    outputRamp.length = 256;
+    outputRamp.length = outputRampLength;
 
     registerListeners();
 }
 
 VelmoraProcessor::~VelmoraProcessor()
 {
-    for (auto* p : getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-            getValueTreeState().removeParameterListener (withId->getParameterID(), this);
+    for (auto& binding : bindings)
+        if (binding.spec != nullptr)
+            getValueTreeState().removeParameterListener (binding.spec->id, &binding);
 }
 
 void VelmoraProcessor::createParameters()
 {
-    auto& tree = getValueTreeState();
-    const Param100TextHelper percent;
-    const DelayTextHelper delayText (0.0001f);
-    auto percentToText = [percent] (float v) { return percent.toText (v); };
-    auto percentFromText = [percent] (const juce::String& t) { return percent.fromText (t); };
-    const juce::NormalisableRange<float> hundred { 0.0f, 100.0f };
-
-    tree.createAndAddParameter (makeParameter ("Mode", "Mode", {}, { 0.0f, 15.0f, 1.0f }, 0.0f,
-                                               VelmoraTexts::modeToText, VelmoraTexts::modeFromText));
-
-    for (int i = 0; i < numModes; ++i)
-    {
-        const auto mode = chorusModeName (i);
-        tree.createAndAddParameter (makeParameter (mode + "Rate", mode + " Rate", "%", hundred, 50.0f, percentToText, percentFromText));
-        if (i == 2)
-            tree.createAndAddParameter (makeParameter (mode + "Depth", mode + " Depth", "cents", hundred, 50.0f,
-                                                       PitchTextHelper::toText, PitchTextHelper::fromText));
-        else
-            tree.createAndAddParameter (makeParameter (mode + "Depth", mode + " Depth", "%", hundred, 50.0f, percentToText, percentFromText));
-        tree.createAndAddParameter (makeParameter (mode + "Width", mode + " Width", "%", hundred, 50.0f, percentToText, percentFromText));
-    }
-
-    tree.createAndAddParameter (makeParameter ("EchoFeedback", "Echo Feedback", "%", hundred, 0.0f, percentToText, percentFromText));
-    tree.createAndAddParameter (makeParameter ("EchoDelay", "Echo Delay", "ms", hundred, 0.0f,
-                                               [delayText] (float v) { return delayText.toText (v); },
-                                               [delayText] (const juce::String& t) { return delayText.fromText (t); }));
-    tree.createAndAddParameter (makeParameter ("EchoEnable", "Echo Enable", {}, { 0.0f, 1.0f }, 1.0f,
-                                               VelmoraTexts::echoEnableToText, VelmoraTexts::echoEnableFromText));
-    tree.createAndAddParameter (makeParameter ("OutputGain", "Output Gain", "dB", { -12.0f, 12.0f }, 0.0f,
-                                               VelmoraTexts::twoDecimals, VelmoraTexts::parseNumber));
-
-    auto createAndAddFreqParam = [&tree] (const juce::String& id, const juce::String& name, float defaultValue)
-    {
-        tree.createAndAddParameter (makeParameter (id, name, "Hz", { 20.0f, 20000.0f, 0.0f, frequencySkew }, defaultValue,
-                                                   VelmoraTexts::twoDecimals, VelmoraTexts::parseNumber));
-    };
-    createAndAddFreqParam ("Hipass", "Hipass", 20.0f);
-    createAndAddFreqParam ("Lowpass", "Lowpass", 20000.0f);
-
-    tree.createAndAddParameter (makeParameter ("Mix", "Mix", "%", hundred, 50.0f, percentToText, percentFromText));
+    for (const auto& spec : VelmoraParameters::table())
+        getValueTreeState().createAndAddParameter (makeParameter (spec));
 
     // The framework replaces this with its own root once the state managers exist.
-    tree.state = juce::ValueTree ("PARAMS");
+    getValueTreeState().state = juce::ValueTree ("PARAMS");
 }
 
 void VelmoraProcessor::registerListeners()
 {
-    for (auto* p : getParameters())
+    // Each ID is resolved to its field here, once: a change then costs one switch and one
+    // atomic store, with no string comparison (hosts automate on the audio thread).
+    const auto& table = VelmoraParameters::table();
+    for (size_t i = 0; i < table.size(); ++i)
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-        {
-            const auto id = ranged->getParameterID();
-            if (id.isEmpty())
-                continue;
-            getValueTreeState().addParameterListener (id, this);
-            parameterChanged (id, ranged->convertFrom0to1 (ranged->getValue()));
-        }
+        auto& binding = bindings[i];
+        binding.owner = this;
+        binding.spec = &table[i];
+        auto* parameter = getValueTreeState().getParameter (table[i].id);
+        jassert (parameter != nullptr);
+        getValueTreeState().addParameterListener (table[i].id, &binding);
+        storeField (table[i], parameter->convertFrom0to1 (parameter->getValue()));
     }
 }
 
 void VelmoraProcessor::parameterChanged (const juce::String& id, float value)
 {
+    if (const auto* spec = VelmoraParameters::find (id))
+        storeField (*spec, value);
+}
+
+void VelmoraProcessor::FieldBinding::parameterChanged (const juce::String&, float value)
+{
+    owner->storeField (*spec, value);
+}
+
+void VelmoraProcessor::storeField (const VelmoraParameterSpec& spec, float value) noexcept
+{
     constexpr auto relaxed = std::memory_order_relaxed;
+    const auto slot = (size_t) juce::jmax (0, spec.modeSlot);
 
-    if (id == "Mode")
+    switch (spec.field)
     {
-        modeIndex.store (juce::jlimit (0, 3, (int) std::nearbyint (value)), relaxed);
-        modeChanged.store (true, std::memory_order_release);
-        return;
-    }
-    if (id == "OutputGain")
-    {
-        outputGain.store (value > -100.0f ? std::pow (10.0f, 0.05f * value) : 0.0f, relaxed);
-        return;
-    }
-    if (id == "EchoEnable") { echoEnabled.store (value > 0.5f, relaxed); return; }
-    if (id == "EchoDelay") { echoDelay.store (value * 0.01f, relaxed); return; }
-    if (id == "EchoFeedback") { echoFeedback.store (value * 0.01f, relaxed); return; }
-    if (id == "Mix")
-    {
-        const float m = value * 0.01f;
-        wetGain.store (std::sqrt (m), relaxed);
-        dryGain.store (std::sqrt (1.0f - m), relaxed);
-        return;
-    }
-    if (id == "Lowpass") { lowpassHz.store (value, relaxed); return; }
-    if (id == "Hipass") { hipassHz.store (value, relaxed); return; }
-
-    // The wrappers call this on the audio thread for host changes: compare, never build, strings.
-    for (int i = numModes; --i >= 0;)
-    {
-        const auto& ids = modeParameterIDs[i];
-        if (id == ids[0]) { rate[(size_t) i].store (value * 0.01f, relaxed); return; }
-        if (id == ids[1]) { depth[(size_t) i].store (value * 0.01f, relaxed); return; }
-        if (id == ids[2]) { width[(size_t) i].store (value * 0.01f, relaxed); return; }
+        case VelmoraField::mode:
+            // Every value from the last mode up plays the last mode.
+            modeIndex.store (juce::jlimit (0, numModes - 1, (int) std::nearbyint (value)), relaxed);
+            modeChanged.store (true, std::memory_order_release);
+            break;
+        case VelmoraField::outputGain:
+            // Decibels to gain; -100 dB or less is silence.
+            outputGain.store (value > -100.0f ? std::pow (10.0f, 0.05f * value) : 0.0f, relaxed);
+            break;
+        case VelmoraField::echoEnable: echoEnabled.store (value > 0.5f, relaxed); break;
+        case VelmoraField::echoDelay: echoDelay.store (value * 0.01f, relaxed); break;
+        case VelmoraField::echoFeedback: echoFeedback.store (value * 0.01f, relaxed); break;
+        case VelmoraField::mix:
+        {
+            // Equal power: wet² + dry² = 1 across the travel.
+            const float m = value * 0.01f;
+            wetGain.store (std::sqrt (m), relaxed);
+            dryGain.store (std::sqrt (1.0f - m), relaxed);
+            break;
+        }
+        case VelmoraField::lowpass: lowpassHz.store (value, relaxed); break;
+        case VelmoraField::hipass: hipassHz.store (value, relaxed); break;
+        case VelmoraField::rate: rate[slot].store (value * 0.01f, relaxed); break;
+        case VelmoraField::depth: depth[slot].store (value * 0.01f, relaxed); break;
+        case VelmoraField::width: width[slot].store (value * 0.01f, relaxed); break;
     }
 }
 
 juce::AudioProcessorEditor* VelmoraProcessor::createEditorInstance()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 //==============================================================================
@@ -317,7 +290,7 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
     if (n <= 0 || numChannels < 2)
         return;
 
-    // 1. Upmix. With the input bus switched off the buffer holds no input, only what the
+    // Upmix. With the input bus switched off the buffer holds no input, only what the
     // wrapper left in its output channels (stale or uninitialised): that is silence.
     const int inputs = getTotalNumInputChannels();
     if (inputs == 0)
@@ -329,19 +302,20 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
     if (! buffer.hasBeenCleared())
         sanitise (buffer, n);
 
-    // 2.
+    // Scratch space grows to the longest block seen, never shrinks.
     sizeBuffers (n);
 
-    // 3.
+    // A jump of the host's transport clears every algorithm.
     handleTransport();
 
-    // 4.
+    // Smoother targets from the parameter fields. Depth glides twenty times longer than
+    // the rest, so sweeping it does not zip.
     const int length = rampLength;
     for (int i = 0; i < numModes; ++i)
     {
         rateSmoother[i].steps = length;
         widthSmoother[i].steps = length;
-        depthSmoother[i].steps = 20 * length;
+        depthSmoother[i].steps = depthRampFactor * length;
         rateSmoother[i].setTarget (rate[(size_t) i].load (std::memory_order_relaxed));
         depthSmoother[i].setTarget (depth[(size_t) i].load (std::memory_order_relaxed));
         widthSmoother[i].setTarget (width[(size_t) i].load (std::memory_order_relaxed));
@@ -351,9 +325,12 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
     echoDelaySmoother.setTarget (echoDelay.load (std::memory_order_relaxed));
     echoFeedbackSmoother.setTarget (echoEnabled.load (std::memory_order_relaxed) ? echoFeedback.load (std::memory_order_relaxed) : 0.0f);
 
-    // 5.
+    // Mode change. The flag is taken before the index is read: a change landing between
+    // the two reads is then seen by the next block, instead of resetting the mode that is
+    // playing and leaving the new one unreset.
+    const bool modeJustChanged = modeChanged.exchange (false, std::memory_order_acquire);
     const int selected = modeIndex.load (std::memory_order_relaxed);
-    if (modeChanged.exchange (false, std::memory_order_acquire))
+    if (modeJustChanged)
     {
         rateSmoother[selected].snap (rate[(size_t) selected].load (std::memory_order_relaxed));
         depthSmoother[selected].snap (depth[(size_t) selected].load (std::memory_order_relaxed));
@@ -361,29 +338,29 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
         algorithms[(size_t) selected]->reset();
     }
 
-    // 6.
+    // The echo ramps are shared by every running algorithm.
     echoDelaySmoother.render (rampBuffers.getWritePointer (echoDelayRamp), n);
     echoFeedbackSmoother.render (rampBuffers.getWritePointer (feedbackRamp), n);
     mixBuffer.clear();
 
-    // 7.
+    // The selected algorithm, and any still fading out, add into the wet mix.
     for (int i = 0; i < numModes; ++i)
         runAlgorithm (i, selected, buffer, n);
 
-    // 8, 9.
     filterWet (n);
 
-    // 10.
+    // Equal-power mix of wet and dry.
     wetRamp.apply (mixBuffer, n, wetGain.load (std::memory_order_relaxed));
     dryRamp.apply (buffer, n, dryGain.load (std::memory_order_relaxed));
 
-    // 11.
     if (! mixBuffer.hasBeenCleared())
         for (int c = 0; c < numChannels; ++c)
             buffer.addFrom (c, 0, mixBuffer, juce::jmin (c, mixBuffer.getNumChannels() - 1), 0, n);
 
-    // 12, 13.
     outputRamp.apply (buffer, n, outputGain.load (std::memory_order_relaxed));
+
+    // The safety limiters are independent per channel, so their order changes nothing;
+    // right before left is the order the sound was designed and pinned with.
     if (! buffer.hasBeenCleared())
     {
         limiter[1].process (buffer.getWritePointer (1), n);

@@ -6,19 +6,49 @@
 #include "../dsp/ChorusProcessorBase.h"
 #include "Smoothers.h"
 #include "VelmoraLocalisedStringsManager.h"
+#include "VelmoraParameterTexts.h"
+#include "VelmoraParameters.h"
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <optional>
 
 /** The product: twenty parameters and the chorus-and-echo chain. */
 class VelmoraProcessor : public halvex::PluginProcessor,
                          private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr int numModes = 4;
-    static constexpr int fadeLength = 2048;
+    static constexpr int numModes = numChorusModes;
+    /** A mode change crossfades over this many samples: four of the construction-time
+        ramps of 512, whatever the sample rate. */
+    static constexpr int fadeLength = 4 * 512;
+    /** The output gain glides over this many samples at any sample rate. */
+    static constexpr int outputRampLength = 256;
+    /** Depth glides over this many times the 10 ms ramp of the other controls. */
+    static constexpr int depthRampFactor = 20;
 
-    VelmoraProcessor();
+    struct Options
+    {
+        /** Fixed random seeds for reproducible modulation (tests, renders); the clock otherwise. */
+        std::optional<juce::int64> seed;
+        /** Whether the host is Ableton Live (its transport jumps with a tempo change keep the
+            algorithms' state); asked of the host when not given. */
+        std::optional<bool> hostIsAbletonLive;
+        /** Makes the editor; the processor layer knows no screen. None: no editor. */
+        std::function<juce::AudioProcessorEditor* (VelmoraProcessor&)> createEditor;
+
+        static Options withSeed (juce::int64 fixedSeed)
+        {
+            Options o;
+            o.seed = fixedSeed;
+            return o;
+        }
+    };
+
+    /** The one way to make the product: constructs it and sets up its state managers, as
+        the plug-in entry point needs. Message thread. */
+    static std::unique_ptr<VelmoraProcessor> create (const Options& options = {});
     ~VelmoraProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -26,6 +56,7 @@ public:
     double getTailLengthSeconds() const override { return 60.0; }
 
     void processPluginBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    bool hasEditor() const override { return editorFactory != nullptr; }
     juce::AudioProcessorEditor* createEditorInstance() override;
     void nativeParamChanged (halvex::Param&, int, double, double) override {}
     juce::URL getUpdateServerAddress() const override;
@@ -33,7 +64,8 @@ public:
 
     VelmoraLocalisedStringsManager& getLocalisation() noexcept { return *localisation; }
 
-    /** Any thread: the tree state calls it on every change. */
+    /** Any thread: stores a parameter's value into its field, as the tree state's change
+        notifications do (those are bound to their fields at registration). */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // What parameterChanged stores for the audio thread (read-only views for tests).
@@ -55,6 +87,17 @@ public:
     const OutputLimiter& getLimiter (int channel) const noexcept { return limiter[channel]; }
 
 private:
+    explicit VelmoraProcessor (const Options&);
+
+    /** Feeds one parameter's changes to its field, resolved once at registration. */
+    struct FieldBinding : juce::AudioProcessorValueTreeState::Listener
+    {
+        VelmoraProcessor* owner = nullptr;
+        const VelmoraParameterSpec* spec = nullptr;
+        void parameterChanged (const juce::String&, float newValue) override;
+    };
+
+    void storeField (const VelmoraParameterSpec&, float value) noexcept;
     void createParameters();
     void registerListeners();
     void handleTransport();
@@ -74,6 +117,7 @@ private:
     std::atomic<float> wetGain { 0.0f }, dryGain { 0.0f };
     std::atomic<float> lowpassHz { 20000.0f }, hipassHz { 20.0f };
     std::array<std::atomic<float>, numModes> rate {}, depth {}, width {};
+    std::array<FieldBinding, VelmoraParameters::count> bindings;
 
     std::unique_ptr<VelmoraLocalisedStringsManager> localisation;
     std::array<std::unique_ptr<ChorusProcessorBase>, numModes> algorithms;
@@ -103,6 +147,7 @@ private:
     double previousBpm = 120.0;
     bool isPlaying = false, isLooping = false;
     const bool hostIsLive;
+    const std::function<juce::AudioProcessorEditor* (VelmoraProcessor&)> editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraProcessor)
 };

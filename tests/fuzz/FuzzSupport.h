@@ -45,8 +45,7 @@ private:
 
 inline std::unique_ptr<VelmoraProcessor> makeInstance (double sampleRate = 48000.0, int blockSize = 64)
 {
-    auto p = std::make_unique<VelmoraProcessor>();
-    p->initialiseStateManagers();
+    auto p = VelmoraProcessor::create();
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
     return p;

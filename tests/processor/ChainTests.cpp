@@ -220,9 +220,8 @@ TEST (Chain, TailDiesAwayAtLowSampleRates)
 
 TEST (Chain, MonoInputIsUpmixed)
 {
-    RandomSeeds::useFixedSeeds (7);
-    VelmoraProcessor p;
-    RandomSeeds::useClockSeeds();
+    const auto pInstance = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (7));
+    auto& p = *pInstance;
     auto layout = p.getBusesLayout();
     layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
     ASSERT_TRUE (p.setBusesLayout (layout));

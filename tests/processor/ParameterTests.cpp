@@ -52,7 +52,9 @@ TEST (Parameters, HostSeesTheTwentyInOrderWithRangesAndDefaults)
         { "Mix", "Mix", "%", 0, 100, 0, 1, 50, "50.00" },
     };
 
-    VelmoraProcessor p;
+    const auto pInstance = VelmoraProcessor::create();
+
+    auto& p = *pInstance;
     const auto& params = p.getParameters();
     ASSERT_EQ (params.size(), 20);
 
@@ -93,7 +95,8 @@ TEST (Parameters, ValueTexts)
         { "EchoEnable", 0.5f, "Enabled" }, { "EchoEnable", 0.49f, "Disabled" },
         { "OutputGain", -12, "-12.00" }, { "Mix", 33.333f, "33.33" },
     };
-    VelmoraProcessor p;
+    const auto pInstance = VelmoraProcessor::create();
+    auto& p = *pInstance;
     for (const auto& c : cases)
     {
         auto& r = param (p, c.id);
@@ -119,7 +122,8 @@ TEST (Parameters, TextToValue)
         { "Mix", "1e999", 100 }, { "Mix", "-nan", 0 },
         { "OutputGain", "-3.5dB", -3.5f }, { "Hipass", "1.5 kHz", 20.0f },
     };
-    VelmoraProcessor p;
+    const auto pInstance = VelmoraProcessor::create();
+    auto& p = *pInstance;
     for (const auto& c : cases)
     {
         auto& r = param (p, c.id);
@@ -133,7 +137,8 @@ TEST (Parameters, TextToValue)
 
 TEST (Parameters, ChangesReachTheAtomicFields)
 {
-    VelmoraProcessor p;
+    const auto pInstance = VelmoraProcessor::create();
+    auto& p = *pInstance;
     // Defaults after registration.
     EXPECT_EQ (p.getModeIndex(), 0);
     EXPECT_TRUE (p.getEchoEnabled());

@@ -15,9 +15,7 @@ protected:
 
     static std::unique_ptr<VelmoraProcessor> makeInstance()
     {
-        auto p = std::make_unique<VelmoraProcessor>();
-        p->initialiseStateManagers();
-        return p;
+        return VelmoraProcessor::create();
     }
 
     static float plain (VelmoraProcessor& p, const char* id)

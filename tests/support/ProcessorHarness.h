@@ -25,9 +25,7 @@ inline void set (VelmoraProcessor& p, const char* id, float realValue)
 inline std::unique_ptr<VelmoraProcessor> make (const Settings& settings, double sampleRate = 48000.0,
                                                int maxBlock = 512, juce::int64 seed = 1234)
 {
-    RandomSeeds::useFixedSeeds (seed);
-    auto p = std::make_unique<VelmoraProcessor>();
-    RandomSeeds::useClockSeeds();
+    auto p = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (seed));
     for (const auto& [id, value] : settings)
         set (*p, id, value);
     p->setRateAndBufferSizeDetails (sampleRate, maxBlock);

@@ -27,8 +27,8 @@ TEST_F (FactoryBankTest, ShippedBanksLoadInTheProduct)
     const auto result = generateShipped();
     ASSERT_EQ (result.error, "");
 
-    VelmoraProcessor p;
-    p.initialiseStateManagers();
+    const auto pInstance = VelmoraProcessor::create();
+    auto& p = *pInstance;
     auto& manager = *p.getPresetManager();
 
     juce::StringArray banks;
@@ -84,13 +84,16 @@ TEST_F (FactoryBankTest, BadRowsNameTheirLine)
 
 TEST_F (FactoryBankTest, RendererPresetOptionsRoundTrip)
 {
-    VelmoraProcessor a;
+    const auto aInstance = VelmoraProcessor::create();
+    auto& a = *aInstance;
     ProcessorHarness::set (a, "Mode", 3.0f);
     ProcessorHarness::set (a, "EchoDelay", 40.0f);
     const auto file = folders.getRoot().getChildFile ("x.qopreset");
     ASSERT_EQ (PresetIO::saveParameterPreset (a, file), "");
 
-    VelmoraProcessor b;
+    const auto bInstance = VelmoraProcessor::create();
+
+    auto& b = *bInstance;
     ASSERT_EQ (PresetIO::loadParameterPreset (b, file), "");
     for (auto* param : a.getParameters())
         EXPECT_EQ (param->getValue(), b.getParameters()[param->getParameterIndex()]->getValue());

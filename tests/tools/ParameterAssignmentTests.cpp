@@ -31,7 +31,9 @@ TEST (ParameterAssignments, ValuesLandOnTheRightRealValues)
         { "Lowpass", "1e3", 1000.0f, 0.01f },
     };
 
-    VelmoraProcessor processor;
+    const auto processorInstance = VelmoraProcessor::create();
+
+    auto& processor = *processorInstance;
     for (const auto& c : cases)
     {
         auto* p = findParameter (processor, c.id);
@@ -63,7 +65,9 @@ TEST (ParameterAssignments, RefusesWhatWouldSilentlyBecomeSomethingElse)
         { "Mix", " ", "empty value" },
     };
 
-    VelmoraProcessor processor;
+    const auto processorInstance = VelmoraProcessor::create();
+
+    auto& processor = *processorInstance;
     for (const auto& c : cases)
     {
         const auto r = resolveParameterValue (*findParameter (processor, c.id), c.text);
@@ -73,7 +77,8 @@ TEST (ParameterAssignments, RefusesWhatWouldSilentlyBecomeSomethingElse)
 
 TEST (ParameterAssignments, AppliesAllOrNothing)
 {
-    VelmoraProcessor processor;
+    const auto processorInstance = VelmoraProcessor::create();
+    auto& processor = *processorInstance;
     auto* mix = findParameter (processor, "Mix");
     auto* mode = findParameter (processor, "Mode");
 
@@ -90,8 +95,7 @@ TEST (ParameterAssignments, AppliesAllOrNothing)
 
 TEST (ParameterAssignments, ListingHasOneLinePerHostParameterInOrder)
 {
-    VelmoraProcessor processor;
-    const auto lines = juce::StringArray::fromLines (describeParameters (processor).trimEnd());
+    const auto lines = juce::StringArray::fromLines (describeParameters().trimEnd());
     ASSERT_EQ (lines.size(), 21);
     EXPECT_EQ (lines[0], "index\tID\tname\tlabel\tstart\tend\tdefault\tdefault text");
     EXPECT_EQ (lines[1], "0\tMode\tMode\t\t0\t15\t0\tRetro");

@@ -92,7 +92,8 @@ Result generate (const juce::File& presetsTable, const juce::File& mappingsTable
         }
 
         // Every preset starts from the defaults, so a row lists only what it changes.
-        VelmoraProcessor processor;
+        const auto instance = VelmoraProcessor::create();
+        auto& processor = *instance;
         if (const auto problem = applyAssignments (processor, parseAssignments (row.cells[4])); problem.isNotEmpty())
         {
             result.error = where (presetsTable, row) + problem;
@@ -125,8 +126,8 @@ Result generate (const juce::File& presetsTable, const juce::File& mappingsTable
             return result;
         }
 
-        VelmoraProcessor processor;
-        auto& mapper = processor.getMidiMapper();
+        const auto instance = VelmoraProcessor::create();
+        auto& mapper = instance->getMidiMapper();
         const auto ids = mapper.getParamIDs();
 
         for (const auto& pair : parseAssignments (row.cells[3]))
@@ -141,7 +142,7 @@ Result generate (const juce::File& presetsTable, const juce::File& mappingsTable
         }
 
         const auto file = outputFolder.getChildFile ("midi").getChildFile (name + ".qopreset");
-        if (result.error = PresetIO::saveMidiMappingPreset (processor, file, row.cells[1], row.cells[2]); result.error.isNotEmpty())
+        if (result.error = PresetIO::saveMidiMappingPreset (*instance, file, row.cells[1], row.cells[2]); result.error.isNotEmpty())
             return result;
 
         result.written.add (file.getFullPathName());

@@ -1,5 +1,7 @@
 #include "ParameterAssignments.h"
 
+#include "plugin/processor/VelmoraParameters.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -140,20 +142,15 @@ juce::String applyAssignments (juce::AudioProcessor& processor, const std::vecto
     return {};
 }
 
-juce::String describeParameters (juce::AudioProcessor& processor)
+juce::String describeParameters()
 {
     juce::String out ("index\tID\tname\tlabel\tstart\tend\tdefault\tdefault text\n");
     int index = 0;
-    for (auto* p : processor.getParameters())
+    for (const auto& spec : VelmoraParameters::table())
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr)
-            continue;
-        const auto& range = ranged->getNormalisableRange();
-        const float def = ranged->getDefaultValue();
-        out << index++ << '\t' << ranged->getParameterID() << '\t' << ranged->getName (1024) << '\t' << ranged->getLabel() << '\t'
-            << realText (range.start) << '\t' << realText (range.end) << '\t' << realText (range.convertFrom0to1 (def)) << '\t'
-            << ranged->getText (def, 1024) << '\n';
+        const auto& range = spec.range;
+        out << index++ << '\t' << spec.id << '\t' << spec.name << '\t' << spec.label << '\t' << realText (range.start) << '\t'
+            << realText (range.end) << '\t' << realText (spec.defaultValue) << '\t' << spec.toText (spec.defaultValue) << '\n';
     }
     return out;
 }

@@ -25,5 +25,5 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor&, const juce::St
 juce::String applyAssignments (juce::AudioProcessor&, const std::vector<ParameterAssignment>&);
 
 /** The --list-parameters table: a header line, then one tab-separated line per host
-    parameter in host order. */
-juce::String describeParameters (juce::AudioProcessor&);
+    parameter in host order, from the product's parameter table. */
+juce::String describeParameters();

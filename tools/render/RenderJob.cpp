@@ -68,8 +68,7 @@ RenderSession::RenderSession (const RenderSettings& s) : settings (s)
     // same seed renders the same samples. The user's seed is scrambled first: juce::Random's
     // first draws for neighbouring seeds are almost equal, and --seed 2 should not sound
     // like --seed 1.
-    RandomSeeds::useFixedSeeds (scrambleSeed (settings.seed));
-    processor = std::make_unique<VelmoraProcessor>();
+    processor = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (scrambleSeed (settings.seed)));
 
     if (settings.preset != juce::File())
         if (setupError = PresetIO::loadParameterPreset (*processor, settings.preset); setupError.isNotEmpty())

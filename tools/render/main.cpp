@@ -137,8 +137,7 @@ int main (int argc, char* argv[])
             return 0;
         case RenderOptions::Action::listParameters:
         {
-            VelmoraProcessor processor;
-            std::cout << describeParameters (processor);
+            std::cout << describeParameters();
             return 0;
         }
         case RenderOptions::Action::render:
