@@ -74,10 +74,10 @@ VelmoraProcessor::VelmoraProcessor (const Options& options)
 
     for (int i = 0; i < numModes; ++i)
     {
-        rateSmoother[i] = { 512, 0.0001f };
-        depthSmoother[i] = { 512, 0.0001f };
-        widthSmoother[i] = { 512, 0.0001f };
-        fadeSmoother[i] = { fadeLength, 0.0001f };
+        rateSmoother[i] = { constructionRampLength, controlEpsilon };
+        depthSmoother[i] = { constructionRampLength, controlEpsilon };
+        widthSmoother[i] = { constructionRampLength, controlEpsilon };
+        fadeSmoother[i] = { fadeLength, controlEpsilon };
     }
 
     for (int c = 0; c < 2; ++c)
@@ -184,7 +184,7 @@ void VelmoraProcessor::prepareToPlay (double fs, int blockSize)
     workBuffer.setSize (channels, blockSize);
     mixBuffer.setSize (channels, blockSize);
 
-    rampLength = (int) std::nearbyint (0.01 * fs);
+    rampLength = (int) std::nearbyint (rampSeconds * fs);
     dryRamp.length = wetRamp.length = rampLength;
 
     for (auto& a : algorithms)

@@ -20,13 +20,19 @@ class VelmoraProcessor : public halvex::PluginProcessor,
 {
 public:
     static constexpr int numModes = numChorusModes;
-    /** A mode change crossfades over this many samples: four of the construction-time
-        ramps of 512, whatever the sample rate. */
-    static constexpr int fadeLength = 4 * 512;
+    /** Every smoother's ramp until prepareToPlay sets the 10 ms one; the cutoffs keep it. */
+    static constexpr int constructionRampLength = 512;
+    /** A mode change crossfades over this many samples, whatever the sample rate. */
+    static constexpr int fadeLength = 4 * constructionRampLength;
     /** The output gain glides over this many samples at any sample rate. */
     static constexpr int outputRampLength = 256;
     /** Depth glides over this many times the 10 ms ramp of the other controls. */
     static constexpr int depthRampFactor = 20;
+    /** The controls' ramp, in seconds. */
+    static constexpr double rampSeconds = 0.01;
+    /** How close a smoother must come to its target to land on it: normalised controls,
+        and the cutoffs in Hz. */
+    static constexpr float controlEpsilon = 0.0001f, cutoffEpsilonHz = 0.1f;
 
     struct Options
     {
@@ -123,8 +129,8 @@ private:
     std::array<std::unique_ptr<ChorusProcessorBase>, numModes> algorithms;
 
     RampedValue rateSmoother[numModes], depthSmoother[numModes], widthSmoother[numModes];
-    RampedValue echoDelaySmoother { 512, 0.0001f }, echoFeedbackSmoother { 512, 0.0001f };
-    RampedValue hipassSmoother { 512, 0.1f }, lowpassSmoother { 512, 0.1f };
+    RampedValue echoDelaySmoother { constructionRampLength, controlEpsilon }, echoFeedbackSmoother { constructionRampLength, controlEpsilon };
+    RampedValue hipassSmoother { constructionRampLength, cutoffEpsilonHz }, lowpassSmoother { constructionRampLength, cutoffEpsilonHz };
     RampedValue fadeSmoother[numModes];
 
     enum RampSlot { rateRamp, depthRamp, widthRamp, echoDelayRamp, feedbackRamp, hipassRamp, lowpassRamp, fadeRamp, numRampSlots };
@@ -138,7 +144,7 @@ private:
     OutputLimiter limiter[2];
 
     double sampleRate = 44100.0;
-    int rampLength = 256;
+    int rampLength = 256; // until prepareToPlay knows the sample rate
     int largestBlock = 0;
 
     // Transport memory.

@@ -157,16 +157,24 @@ TEST (Chain, ModeSwitchCrossfadesWithoutAClick)
 TEST (Chain, TransportJumpsResetUnlessLoopingBackwards)
 {
     // The echo's tail is what a reset clears: feed a burst, jump, then listen to silence.
+    // Blocks are 512 long, so a jump is a step of more than 1024 samples either way.
     struct Case
     {
         bool looping;
         juce::int64 jumpBy;
         bool expectReset;
+        bool live = false;
+        double tempoAfter = 120.0;
     };
     for (const auto& c : { Case { true, -96000, false }, Case { false, -96000, true }, Case { false, 96000, true },
-                           Case { false, 512, false } })
+                           Case { false, 512, false }, Case { false, 1024, false }, Case { false, 1025, true },
+                           Case { false, -1024, false }, Case { false, -1025, true }, Case { true, 1025, true },
+                           // Ableton Live jumps when its tempo changes: that keeps the state...
+                           Case { false, 96000, false, true, 90.0 },
+                           // ...but not a jump at the same tempo, nor a tempo change elsewhere.
+                           Case { false, 96000, true, true, 120.0 }, Case { false, 96000, true, false, 90.0 } })
     {
-        auto p = make ({ { "Mode", 1 }, { "Mix", 100 }, { "EchoFeedback", 90 }, { "EchoDelay", 40 } });
+        auto p = make ({ { "Mode", 1 }, { "Mix", 100 }, { "EchoFeedback", 90 }, { "EchoDelay", 40 } }, 48000.0, 512, 1234, c.live);
         ManualPlayHead head;
         head.looping = c.looping;
         p->setPlayHead (&head);
@@ -181,6 +189,7 @@ TEST (Chain, TransportJumpsResetUnlessLoopingBackwards)
             burst = testSignal (512);
         }
         head.time += c.jumpBy;
+        head.bpm = c.tempoAfter;
         float tail = 0.0f;
         for (int b = 0; b < 20; ++b)
         {
@@ -191,7 +200,8 @@ TEST (Chain, TransportJumpsResetUnlessLoopingBackwards)
             if (b >= 4) // past the wet filters' own decay
                 tail = std::max (tail, silence.getMagnitude (0, 512));
         }
-        SCOPED_TRACE (testing::Message() << "looping " << c.looping << " jump " << c.jumpBy);
+        SCOPED_TRACE (testing::Message() << "looping " << c.looping << " jump " << c.jumpBy << " live " << c.live << " tempo "
+                                         << c.tempoAfter);
         if (c.expectReset)
             EXPECT_LT (tail, 1.0e-4f);
         else

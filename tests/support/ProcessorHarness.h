@@ -23,9 +23,11 @@ inline void set (VelmoraProcessor& p, const char* id, float realValue)
 }
 
 inline std::unique_ptr<VelmoraProcessor> make (const Settings& settings, double sampleRate = 48000.0,
-                                               int maxBlock = 512, juce::int64 seed = 1234)
+                                               int maxBlock = 512, juce::int64 seed = 1234, bool hostIsAbletonLive = false)
 {
-    auto p = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (seed));
+    auto options = VelmoraProcessor::Options::withSeed (seed);
+    options.hostIsAbletonLive = hostIsAbletonLive;
+    auto p = VelmoraProcessor::create (options);
     for (const auto& [id, value] : settings)
         set (*p, id, value);
     p->setRateAndBufferSizeDetails (sampleRate, maxBlock);
