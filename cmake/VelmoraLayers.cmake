@@ -14,9 +14,10 @@ function(velmora_add_layer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC velmora_juce ${ARG_LINKS} PRIVATE velmora_warnings)
+  target_link_libraries(${name} PUBLIC velmora_juce ${ARG_LINKS} PRIVATE velmora_warnings velmora_hidden_symbols)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  # PIC code may otherwise not inline our own exported functions into each other (the
-  # per-sample steps into their block loops): nothing here is meant to be interposed.
+  # PIC code may otherwise not inline our own functions into each other (the per-sample
+  # steps into their block loops): nothing here is meant to be interposed. Hidden symbols
+  # imply it; this keeps it so for anything a header marks visible.
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
 endfunction()
