@@ -8,7 +8,7 @@ packages=(
   juce-modules-source libkissfft-dev lv2-dev
   libflac-dev libvorbis-dev libogg-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libelf-dev
   xvfb xauth fonts-noto-mono
   jalv jackd2 lilv-utils sordi jack-tools xdotool python3
   clang libclang-rt-14-dev clang-format

@@ -1,4 +1,5 @@
 #include "RealtimeWatch.h"
+#include "CodeMap.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -40,11 +42,10 @@ thread_local bool insideHook = false;
 constexpr int numSources = (int) Source::numSources;
 std::atomic<long> perKind[numSources][(int) Kind::numKinds] {};
 
-// The plug-in's loaded segments, found once per check outside any hook.
-constexpr int maxRanges = 16;
-struct Range { std::uintptr_t start, end; };
-Range pluginRanges[maxRanges];
-std::atomic<int> numPluginRanges { 0 };
+// The plug-in's code, mapped once per check outside any hook. Maps are replaced only between
+// checks, while no audio thread runs, and kept until exit: a hook may still hold the last one.
+std::atomic<const CodeMap*> plugin { nullptr };
+std::vector<std::unique_ptr<CodeMap>> maps;
 
 constexpr int maxStored = 8, maxFrames = 40;
 struct Stored
@@ -57,38 +58,23 @@ struct Stored
 Stored stored[numSources][maxStored];
 std::atomic<int> storedCount[numSources] {};
 
-bool inPlugin (std::uintptr_t address) noexcept
-{
-    const int ranges = numPluginRanges.load (std::memory_order_acquire);
-    for (int r = 0; r < ranges; ++r)
-        if (address >= pluginRanges[r].start && address < pluginRanges[r].end)
-            return true;
-    return false;
-}
-
-/** An exported function of the plug-in outside JUCE's and the VST3 SDK's namespaces. The
-    lookup takes the loader's lock; it is recursive, so even an allocation the loader makes
-    itself (a thread's first touch of a module's thread_local) can ask. */
-bool isProductCode (void* address) noexcept
-{
-    Dl_info info {};
-    if (dladdr (address, &info) == 0 || info.dli_sname == nullptr)
-        return false;
-    return std::strstr (info.dli_sname, "4juce") == nullptr && std::strstr (info.dli_sname, "9Steinberg") == nullptr;
-}
-
 Source sourceOf (void* const* frames, int n) noexcept
 {
-    bool plugin = false;
+    const auto* map = plugin.load (std::memory_order_acquire);
+    if (map == nullptr)
+        return Source::host;
+    bool inPlugin = false;
     for (int f = 0; f < n; ++f)
     {
-        if (! inPlugin ((std::uintptr_t) frames[f]))
+        // A return address is one past its call, which may end a function: look just before.
+        const auto address = (std::uintptr_t) frames[f] - 1;
+        if (! map->contains (address))
             continue;
-        if (isProductCode (frames[f]))
+        if (! map->isLibraryCode (address))
             return Source::product;
-        plugin = true;
+        inPlugin = true;
     }
-    return plugin ? Source::wrapper : Source::host;
+    return inPlugin ? Source::wrapper : Source::host;
 }
 
 /** True when this call should be recorded; the caller then ends with leave(). */
@@ -152,7 +138,8 @@ Fn realSymbol (std::atomic<Fn>& cache, const char* name) noexcept
 }
 } // namespace
 
-/** "function (module+offset)"; hidden symbols show as module+offset, for addr2line. */
+/** "function (module+offset)": names in the plug-in come from its symbol table, hidden or
+    not; elsewhere from the dynamic symbols, and module+offset serves addr2line either way. */
 static juce::String describeFrame (void* address)
 {
     Dl_info info {};
@@ -160,14 +147,18 @@ static juce::String describeFrame (void* address)
         return juce::String::toHexString ((juce::pointer_sized_int) address);
     const auto offset = (std::uintptr_t) address - (std::uintptr_t) info.dli_fbase;
     juce::String name = "?";
-    if (info.dli_sname != nullptr)
+    const auto* map = plugin.load();
+    if (map != nullptr && map->contains ((std::uintptr_t) address - 1))
+        name = map->describeAddress ((std::uintptr_t) address - 1);
+    else if (info.dli_sname != nullptr)
     {
         int status = 0;
         char* demangled = abi::__cxa_demangle (info.dli_sname, nullptr, nullptr, &status);
         name = status == 0 && demangled != nullptr ? juce::String (demangled) : juce::String (info.dli_sname);
         std::free (demangled);
+        name = name.substring (0, 160);
     }
-    return name.substring (0, 160) + "  (" + juce::File (info.dli_fname).getFileName() + "+0x" + juce::String::toHexString ((juce::int64) offset) + ")";
+    return name + "  (" + juce::File (info.dli_fname).getFileName() + "+0x" + juce::String::toHexString ((juce::int64) offset) + ")";
 }
 
 const char* kindName (Kind k)
@@ -222,29 +213,11 @@ void Counts::add (const Counts& other)
         perKind[k] += other.perKind[k];
 }
 
-void attributeToModulesUnder (const juce::String& pathPrefix)
+const CodeMap& attributeToModulesUnder (const juce::String& pathPrefix)
 {
-    struct Search
-    {
-        std::string prefix;
-        int found = 0;
-    } search { pathPrefix.toStdString() };
-
-    numPluginRanges.store (0);
-    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
-    {
-        auto& s = *static_cast<Search*> (data);
-        if (info->dlpi_name == nullptr || std::string (info->dlpi_name).rfind (s.prefix, 0) != 0)
-            return 0;
-        for (int h = 0; h < info->dlpi_phnum && s.found < maxRanges; ++h)
-            if (info->dlpi_phdr[h].p_type == PT_LOAD)
-            {
-                const auto start = (std::uintptr_t) (info->dlpi_addr + info->dlpi_phdr[h].p_vaddr);
-                pluginRanges[s.found++] = { start, start + (std::uintptr_t) info->dlpi_phdr[h].p_memsz };
-            }
-        return 0;
-    }, &search);
-    numPluginRanges.store (search.found, std::memory_order_release);
+    maps.push_back (CodeMap::forModulesUnder (pathPrefix));
+    plugin.store (maps.back().get(), std::memory_order_release);
+    return *maps.back();
 }
 
 Counts countsFrom (Source source)

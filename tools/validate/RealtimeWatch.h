@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+class CodeMap;
+
 /** Sees what a thread does while it runs the plug-in's audio callback. This executable
     defines the C library's allocation, locking, sleeping, file and thread-creation entry
     points (and operator new/delete), so calls from the loaded plug-in land here first;
@@ -34,14 +36,14 @@ struct Counts
     void add (const Counts&);
 };
 
-/** Code loaded from files whose path starts with this (a bundle's folder) is the plug-in. */
-void attributeToModulesUnder (const juce::String& pathPrefix);
+/** Code loaded from files whose path starts with this (a bundle's folder) is the plug-in's;
+    its symbol table tells its JUCE code from the product's (see CodeMap). Call between checks. */
+const CodeMap& attributeToModulesUnder (const juce::String& pathPrefix);
 
-/** Who caused an event. The plug-in binary holds the product's code, whose symbols it
-    exports, and JUCE's format wrapper, whose symbols it hides (or names in namespace juce):
-    an event with a product function on its stack is the product's; one with only wrapper
-    code of the plug-in on it was forced by the wrapper; one without the plug-in on its stack
-    was JUCE's hosting code in this executable. */
+/** Who caused an event: the product, if one of its functions is on the stack; else JUCE's code
+    inside the plug-in binary (its format wrapper), if that is; else JUCE's hosting code in
+    this executable. The product's includes every frame of the plug-in that no symbol names:
+    when the binary has no symbol table, all it does counts as the product's. */
 enum class Source { host, wrapper, product, numSources };
 
 Counts countsFrom (Source);

@@ -2,6 +2,7 @@
 // other threads automate parameters and save and restore state.
 #include "Background.h"
 #include "Battery.h"
+#include "CodeMap.h"
 #include "RealtimeWatch.h"
 
 #include <atomic>
@@ -88,7 +89,9 @@ Outcome realtime (Battery& battery, Format f)
 
     auto instance = battery.create (f, 48000.0, maxBlock);
     const auto& where = battery.options().location;
-    RealtimeWatch::attributeToModulesUnder (f == Format::vst3 ? where.vst3Bundle : where.lv2Bundle);
+    const auto& code = RealtimeWatch::attributeToModulesUnder (f == Format::vst3 ? where.vst3Bundle : where.lv2Bundle);
+    if (code.numBinaries() == 0)
+        return Outcome::fail ("the plug-in binary is not among the loaded modules: " + code.describe());
     juce::AudioBuffer<float> io (2, maxBlock);
     Scan scan;
     juce::int64 samples = 0, calls = 0;
@@ -149,7 +152,8 @@ Outcome realtime (Battery& battery, Format f)
 
     Findings findings;
     findings.expect (scan.clean(), scan.describe());
-    findings.expect (product.total() == 0, juce::String (product.total()) + " events in the product's code on the audio thread: " + product.describe());
+    findings.expect (product.total() == 0, juce::String (product.total()) + " events in the product's code on the audio thread: " + product.describe()
+                                               + (code.hasSymbols() ? juce::String() : " (" + code.describe() + ": JUCE's wrapper in it cannot be told from the product, so all it does counts)"));
     // Allocations are all JUCE's wrappers are known to force (see the report below the
     // line); anything else from them fails like the product's own.
     findings.expect (wrapper.total() == wrapperAllocations, "the JUCE wrapper in the plug-in: " + wrapper.describe());
