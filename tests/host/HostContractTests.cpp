@@ -1,5 +1,5 @@
 // The contract a host sees, checked on the built VST3 and LV2 binaries alike.
-#include "HostedPlugin.h"
+#include "BuiltPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 /** Loads one instance and prepares it for blocks of up to blockSize samples. */
 HostedPlugin::Loaded loadPrepared (Format format, double sampleRate, int blockSize)
 {
-    auto loaded = HostedPlugin::load (format, sampleRate, maxBlock);
+    auto loaded = BuiltPlugin::load (format, sampleRate, maxBlock);
     if (loaded.instance != nullptr)
         loaded.instance->prepareToPlay (sampleRate, blockSize);
     return loaded;
@@ -141,7 +141,7 @@ protected:
 
 TEST_P (HostContract, HasStereoBusesAndMidiInput)
 {
-    auto loaded = HostedPlugin::load (GetParam(), 48000.0, maxBlock);
+    auto loaded = BuiltPlugin::load (GetParam(), 48000.0, maxBlock);
     ASSERT_NE (loaded.instance, nullptr) << loaded.error;
     auto& plugin = *loaded.instance;
 
@@ -156,7 +156,7 @@ TEST_P (HostContract, HasStereoBusesAndMidiInput)
 
 TEST_P (HostContract, ListsTheTwentyParametersWithTheirDefaults)
 {
-    auto loaded = HostedPlugin::load (GetParam(), 48000.0, maxBlock);
+    auto loaded = BuiltPlugin::load (GetParam(), 48000.0, maxBlock);
     ASSERT_NE (loaded.instance, nullptr) << loaded.error;
     const auto params = HostedPlugin::productParameters (*loaded.instance);
     ASSERT_EQ (params.size(), std::size (expectedParameters));
@@ -214,7 +214,7 @@ TEST_P (HostContract, BypassReturnsInputUnchanged)
 
 TEST_P (HostContract, AcceptsMonoInputIntoStereoOutput)
 {
-    auto loaded = HostedPlugin::load (GetParam(), 48000.0, maxBlock);
+    auto loaded = BuiltPlugin::load (GetParam(), 48000.0, maxBlock);
     ASSERT_NE (loaded.instance, nullptr) << loaded.error;
     auto& plugin = *loaded.instance;
 

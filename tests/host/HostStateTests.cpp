@@ -5,7 +5,7 @@
 //         the wrapper's private data (bypass flag, "JUCEPrivateData" trailer).
 //   LV2:  a Turtle preset whose state property ...:StateString holds the product's binary
 //         block in JUCE's base64 form.
-#include "HostedPlugin.h"
+#include "BuiltPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ class HostState : public testing::TestWithParam<Format>
 protected:
     HostedPlugin::Loaded load()
     {
-        auto loaded = HostedPlugin::load (GetParam(), sampleRate, block);
+        auto loaded = BuiltPlugin::load (GetParam(), sampleRate, block);
         if (loaded.instance != nullptr)
             loaded.instance->prepareToPlay (sampleRate, block);
         return loaded;

@@ -3,7 +3,6 @@
 #include "HostedPlugin.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -15,7 +14,7 @@ constexpr Format bothFormats[] = { Format::vst3, Format::lv2 };
 
 struct Options
 {
-    HostedPlugin::Location location = HostedPlugin::builtLocation();
+    HostedPlugin::Location location; // the tool's own build unless --vst3, --lv2 or --lv2-uri say otherwise
     juce::String only;  // run the checks whose "FORMAT group/name" contains or matches this
     bool quick = false; // smaller tables, for a first look
     bool list = false;  // name the selected checks, one "index<TAB>label" line each, and run none
@@ -100,44 +99,6 @@ private:
 juce::String checkLabel (const juce::String& formatLabel, const juce::String& name);
 
 //==============================================================================
-// The groups of checks, one file each.
-void describeChecks (Battery&);
-void audioChecks (Battery&);      // lifecycle, sample rates, block sizes, layouts, bypass, tail, bad audio
-void parameterChecks (Battery&);  // bad values and texts, play heads
-void stateChecks (Battery&);
-void threadChecks (Battery&);     // real-time safety, concurrency
-void editorChecks (Battery&);     // the editor opened and closed while processing
-
-//==============================================================================
-/** The product's parameters as a host sees them, by the product's IDs (the display names
-    without spaces; the describe checks confirm both formats agree on that). */
-class Parameters
-{
-public:
-    explicit Parameters (juce::AudioPluginInstance&);
-
-    juce::AudioProcessorParameter& operator[] (const juce::String& id) const;
-    const std::vector<juce::AudioProcessorParameter*>& all() const noexcept { return list; }
-    juce::String idOf (const juce::AudioProcessorParameter&) const;
-
-    /** Sets a parameter whose range is linear (all but the two filter frequencies) by its
-        plain value; both formats then mean the same by the normalised value. */
-    void setPlain (const juce::String& id, float plain) const;
-
-private:
-    std::vector<juce::AudioProcessorParameter*> list;
-};
-
-/** The twenty IDs in the order a VST3 host lists them, with their plain ranges. */
-struct ParameterInfo
-{
-    const char* id;
-    float start, end;
-};
-extern const ParameterInfo parameterTable[20];
-const ParameterInfo& infoFor (const juce::String& id);
-
-//==============================================================================
 /** Signals and measurements. */
 void fillNoise (juce::AudioBuffer<float>&, juce::Random&, float level = 0.25f, int start = 0, int num = -1);
 
@@ -185,12 +146,7 @@ private:
     int saved = -1;
 };
 
-/** The product's own document inside a saved host state, or nullptr. */
-std::unique_ptr<juce::XmlElement> productDocument (Format, const juce::MemoryBlock& state);
 juce::MemoryBlock saveState (juce::AudioPluginInstance&);
-
-/** The product's stored plain value of each parameter, from its saved document. */
-std::map<juce::String, double> storedValues (Format, juce::AudioPluginInstance&);
 
 juce::String formatValue (double);
 } // namespace Validate

@@ -1,6 +1,8 @@
 // What hosts send besides audio: parameter values outside 0..1, texts typed by users, and
 // transport positions from play heads good and bad.
 #include "Battery.h"
+#include "Contract.h"
+#include "Registry.h"
 
 #include <cmath>
 #include <limits>
@@ -153,7 +155,7 @@ Outcome playHead (Battery& battery, Format f, const Transport& transport)
 }
 } // namespace
 
-void parameterChecks (Battery& battery)
+const Checks parameterChecks { 300, "parameters", [] (Battery& battery)
 {
     for (const auto f : bothFormats)
     {
@@ -195,5 +197,5 @@ void parameterChecks (Battery& battery)
     for (const auto f : bothFormats)
         for (const auto& t : transports)
             battery.check (f, juce::String ("playhead/") + t.name, [&] { return playHead (battery, f, t); });
-}
+}};
 } // namespace Validate

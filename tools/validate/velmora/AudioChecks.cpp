@@ -1,6 +1,8 @@
 // The audio callback under what hosts do to it: lifecycles, sample rates, block sizes,
 // channel layouts, bypass, the tail, and input no signal chain should ever see.
 #include "Battery.h"
+#include "Contract.h"
+#include "Registry.h"
 
 #include <cmath>
 #include <limits>
@@ -480,7 +482,7 @@ Outcome badAudio (Battery& battery, Format f, const BadInput& input)
 }
 } // namespace
 
-void audioChecks (Battery& battery)
+const Checks audioChecks { 200, "audio", [] (Battery& battery)
 {
     for (const auto f : bothFormats)
         battery.check (f, "lifecycle", [&] { return lifecycle (battery, f); });
@@ -559,5 +561,5 @@ void audioChecks (Battery& battery)
     for (const auto f : bothFormats)
         for (const auto& input : inputs)
             battery.check (f, juce::String ("bad-audio/") + input.name, [&] { return badAudio (battery, f, input); });
-}
+}};
 } // namespace Validate

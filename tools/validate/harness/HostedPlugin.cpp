@@ -7,11 +7,6 @@ const char* formatName (Format f)
     return f == Format::vst3 ? "VST3" : "LV2";
 }
 
-Location builtLocation()
-{
-    return { VELMORA_VST3_BUNDLE, VELMORA_LV2_BUNDLE, VELMORA_LV2_URI };
-}
-
 Scanner::Scanner (Format f, const Location& where)
     : format (f)
 {
@@ -47,10 +42,10 @@ std::unique_ptr<juce::AudioPluginInstance> Scanner::create (double sampleRate, i
     return pluginFormat->createInstanceFromDescription (*description, sampleRate, maxBlockSize, errorOut);
 }
 
-Loaded load (Format f, double sampleRate, int maxBlockSize)
+Loaded load (Format f, const Location& where, double sampleRate, int maxBlockSize)
 {
     Loaded result;
-    result.format = std::make_unique<Scanner> (f);
+    result.format = std::make_unique<Scanner> (f, where);
     result.instance = result.format->create (sampleRate, maxBlockSize, result.error);
     return result;
 }

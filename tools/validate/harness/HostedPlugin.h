@@ -6,7 +6,8 @@
 #include <ostream>
 #include <vector>
 
-/** Loads the built bundles through JUCE's plug-in hosting, as a host application would. */
+/** Loads plug-in bundles through JUCE's plug-in hosting, as a host application would. Knows
+    nothing of any one product: where its bundles are comes from the caller. */
 namespace HostedPlugin
 {
 enum class Format { vst3, lv2 };
@@ -16,13 +17,11 @@ const char* formatName (Format);
 /** For readable test names and failure messages. */
 inline void PrintTo (Format f, std::ostream* os) { *os << formatName (f); }
 
-/** Where the binaries are: the build's own artefacts unless a caller says otherwise. */
+/** Where the binaries are. */
 struct Location
 {
     juce::String vst3Bundle, lv2Bundle, lv2Uri;
 };
-
-Location builtLocation();
 
 /** Finds the plug-in in its bundle once, then creates instances from that description;
     scanning (lilv reading every Turtle file, the VST3 module's factory) costs far more than
@@ -30,7 +29,7 @@ Location builtLocation();
 class Scanner
 {
 public:
-    Scanner (Format, const Location& = builtLocation());
+    Scanner (Format, const Location&);
 
     bool found() const noexcept { return description != nullptr; }
     const juce::String& getError() const noexcept { return error; }
@@ -54,8 +53,8 @@ struct Loaded
     juce::String error;
 };
 
-/** Scans the built bundle and instantiates it synchronously; call on the message thread. */
-Loaded load (Format, double sampleRate, int maxBlockSize);
+/** Scans the bundle and instantiates it synchronously; call on the message thread. */
+Loaded load (Format, const Location&, double sampleRate, int maxBlockSize);
 
 /** The parameters a host lists for automation, without the switches the format adds. */
 std::vector<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance&);

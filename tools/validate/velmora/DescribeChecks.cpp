@@ -7,6 +7,8 @@
 // What both can show is compared: names, IDs, and the plain value each format's normalised
 // value stores in the product (read back from the product's document in a saved state).
 #include "Battery.h"
+#include "Contract.h"
+#include "Registry.h"
 
 #include <cmath>
 #include <set>
@@ -40,7 +42,7 @@ double lv2Plain (juce::AudioProcessorParameter& p, float normalised)
 }
 } // namespace
 
-void describeChecks (Battery& battery)
+const Checks describeChecks { 100, "describe", [] (Battery& battery)
 {
     for (const auto f : bothFormats)
         battery.check (f, "describe/load", [&]
@@ -202,5 +204,5 @@ void describeChecks (Battery& battery)
         }
         return findings.outcome (juce::String ((int) std::size (points)) + " points per parameter; Echo Delay " + samples.joinIntoString (", "));
     });
-}
+}};
 } // namespace Validate

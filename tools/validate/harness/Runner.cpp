@@ -1,12 +1,14 @@
-// velmora-validate: loads the built VST3 and LV2 binaries through JUCE's plug-in hosting and
-// puts them through what hosts and users do to a plug-in. One line per check; the exit code
-// is non-zero when any check fails.
+// The battery's command line and process handling: loads the VST3 and LV2 binaries through
+// JUCE's plug-in hosting and puts them through what hosts and users do to a plug-in. One line
+// per check; the exit code is non-zero when any check fails.
 //
 // The checks run in a child process. A plug-in that crashes takes its host down with it, so
 // a crash fails the check that was running, and a new child carries on with the next one:
 // every check gets its line, whatever happens before it.
+#include "Runner.h"
 #include "Battery.h"
 #include "RealtimeWatch.h"
+#include "Registry.h"
 
 #include <atomic>
 #include <csignal>
@@ -32,9 +34,9 @@ void installXErrorHandler()
     }
 }
 
-void printUsage()
+void printUsage (const char* name)
 {
-    std::cout << "usage: velmora-validate [--vst3 PATH] [--lv2 PATH --lv2-uri URI] [--only PATTERN] [--quick]\n"
+    std::cout << "usage: " << name << " [--vst3 PATH] [--lv2 PATH --lv2-uri URI] [--only PATTERN] [--quick]\n"
                  "  --vst3 PATH      the VST3 bundle (default: this build's)\n"
                  "  --lv2 PATH       the LV2 bundle folder (default: this build's)\n"
                  "  --lv2-uri URI    the plug-in's URI inside it\n"
@@ -69,31 +71,23 @@ void onCrash (int signal)
 }
 
 /** Runs the checks here; returns the exit code. */
-int runHere (const Validate::Options& options, bool child)
+int runHere (const Validate::Options& options, bool child, const Validate::Tool& tool)
 {
-    // The plug-in writes preferences and presets under its data folders: a throw-away home
-    // and folder root for every run.
+    // Plug-ins write preferences and presets under the user's folders: a throw-away home for
+    // every run.
     const char* tmp = std::getenv ("TMPDIR");
-    std::string pattern = std::string (tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velmora-validate-XXXXXX";
+    std::string pattern = std::string (tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + tool.name + "-XXXXXX";
     if (mkdtemp (pattern.data()) == nullptr)
     {
-        std::cerr << "velmora-validate: no temporary folder\n";
+        std::cerr << tool.name << ": no temporary folder\n";
         return 2;
     }
     const juce::File home (pattern);
     home.getChildFile (".config").createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    setenv ("HALVEX_FOLDERS_ROOT", home.getChildFile ("folders").getFullPathName().toRawUTF8(), 1);
-
-    // Two user presets, so that a format can list them as programs; they must exist before
-    // the first instance scans the folders.
-    const auto presets = home.getChildFile ("folders/user/Quarno/Velmora/presets/Validate");
-    presets.createDirectory();
-    for (const auto& [name, mix] : { std::pair<const char*, int> { "First", 20 }, { "Second", 80 } })
-        presets.getChildFile (juce::String (name) + ".qopreset")
-            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Velmora company=\"Quarno\" version=\"1.1.0\">\r\n"
-                              "  <PARAMS Mix=\"" + juce::String (mix) + "\"/>\r\n</Velmora>\r\n");
+    if (tool.prepareHome)
+        tool.prepareHome (home);
 
     crashFd = dup (2);
     for (int s : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT })
@@ -107,13 +101,7 @@ int runHere (const Validate::Options& options, bool child)
         const juce::ScopedJuceInitialiser_GUI juce;
         installXErrorHandler();
         Validate::Battery battery (options);
-
-        Validate::describeChecks (battery);
-        Validate::audioChecks (battery);
-        Validate::parameterChecks (battery);
-        Validate::stateChecks (battery);
-        Validate::threadChecks (battery);
-        Validate::editorChecks (battery);
+        Validate::Checks::declareAll (battery);
 
         passed = battery.passed();
         failed = battery.failed();
@@ -126,7 +114,7 @@ int runHere (const Validate::Options& options, bool child)
         if (unselected > 0)
             std::cout << unselected << " checks not selected by --only\n";
         std::cout << "time: " << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 1) << " s\n";
-        std::cout << "velmora-validate: " << passed << " passed, " << failed << " failed" << std::endl;
+        std::cout << tool.name << ": " << passed << " passed, " << failed << " failed" << std::endl;
     }
     return failed == 0 ? 0 : 1;
 }
@@ -136,7 +124,7 @@ int runHere (const Validate::Options& options, bool child)
 class Supervisor
 {
 public:
-    Supervisor (juce::StringArray forwardedArgs) : args (std::move (forwardedArgs)) {}
+    Supervisor (const char* toolName, juce::StringArray forwardedArgs) : name (toolName), args (std::move (forwardedArgs)) {}
 
     int run()
     {
@@ -156,7 +144,7 @@ public:
         }
         std::cout << "time: " << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 1) << " s\n";
         // The closing line CI reads.
-        std::cout << "velmora-validate: " << passed << " passed, " << failed << " failed" << std::endl;
+        std::cout << name << ": " << passed << " passed, " << failed << " failed" << std::endl;
         return failed == 0 && passed > 0 ? 0 : 1;
     }
 
@@ -176,7 +164,7 @@ private:
         juce::ChildProcess child;
         if (! child.start (command ({ "--list" }), juce::ChildProcess::wantStdOut))
         {
-            std::cout << "velmora-validate: cannot start itself\n";
+            std::cout << name << ": cannot start itself\n";
             return false;
         }
         for (const auto& line : juce::StringArray::fromLines (child.readAllProcessOutput()))
@@ -184,7 +172,7 @@ private:
                 labels.add (line.fromFirstOccurrenceOf ("\t", false, false));
         if (child.getExitCode() != 0 || labels.isEmpty())
         {
-            std::cout << "velmora-validate: no checks selected\n";
+            std::cout << name << ": no checks selected\n";
             return false;
         }
         return true;
@@ -272,14 +260,16 @@ private:
     }
 
     static constexpr int hangSeconds = 90;
+    const char* name;
     juce::StringArray args, labels;
     int passed = 0, failed = 0;
 };
 } // namespace
 
-int main (int argc, char** argv)
+int Validate::runTool (int argc, char** argv, const Tool& tool)
 {
     Validate::Options options;
+    options.location = tool.builtLocation;
     bool inProcess = false, child = false;
     juce::StringArray forwarded;
     for (int i = 1; i < argc; ++i)
@@ -289,7 +279,7 @@ int main (int argc, char** argv)
         {
             if (i + 1 >= argc)
             {
-                std::cerr << "velmora-validate: " << arg << " needs a value\n";
+                std::cerr << tool.name << ": " << arg << " needs a value\n";
                 std::exit (2);
             }
             return argv[++i];
@@ -306,21 +296,21 @@ int main (int argc, char** argv)
         else if (arg == "--child") child = true;
         else if (arg == "--list") options.list = true;
         else if (arg == "--from") options.from = value().getIntValue();
-        else if (arg == "--help" || arg == "-h") { printUsage(); return 0; }
+        else if (arg == "--help" || arg == "-h") { printUsage (tool.name); return 0; }
         else
         {
-            std::cerr << "velmora-validate: unknown argument " << arg << "\n";
-            printUsage();
+            std::cerr << tool.name << ": unknown argument " << arg << "\n";
+            printUsage (tool.name);
             return 2;
         }
     }
 
     if (! child && ! options.list)
-        std::cout << "velmora-validate" << (options.quick ? " (quick)" : "") << "\n"
+        std::cout << tool.name << (options.quick ? " (quick)" : "") << "\n"
                   << "  VST3 " << options.location.vst3Bundle << "\n"
                   << "  LV2  " << options.location.lv2Bundle << " <" << options.location.lv2Uri << ">" << std::endl;
 
     if (inProcess)
-        return runHere (options, child);
-    return Supervisor (forwarded).run();
+        return runHere (options, child, tool);
+    return Supervisor (tool.name, forwarded).run();
 }

@@ -10,8 +10,9 @@
 
 namespace Validate
 {
-/** Sets random product parameters from its own thread until stopped, as host automation
-    does; Mode changes restart voices and fades, so they come often. */
+/** Sets random values on the parameters a host would automate, from its own thread until
+    stopped, as host automation does; a change every 50 us, so that switches which restart
+    the plug-in's voices or fades come often too. */
 class Automation
 {
 public:

@@ -2,6 +2,7 @@
 // and another thread automates. Needs an X display (the test command provides Xvfb).
 #include "Background.h"
 #include "Battery.h"
+#include "Registry.h"
 
 namespace Validate
 {
@@ -62,9 +63,9 @@ Outcome openAndClose (Battery& battery, Format f)
 }
 } // namespace
 
-void editorChecks (Battery& battery)
+const Checks editorChecks { 600, "editor", [] (Battery& battery)
 {
     for (const auto f : bothFormats)
         battery.check (f, "editor/open-close", [&] { return openAndClose (battery, f); });
-}
+}};
 } // namespace Validate

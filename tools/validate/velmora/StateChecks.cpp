@@ -1,6 +1,8 @@
 // Host state: saved, restored in another instance, and damaged in every way a file or a
 // transfer can damage it.
 #include "Battery.h"
+#include "Contract.h"
+#include "Registry.h"
 
 #include <cmath>
 
@@ -349,7 +351,7 @@ Outcome garbage (Battery& battery, Format f)
 }
 } // namespace
 
-void stateChecks (Battery& battery)
+const Checks stateChecks { 400, "state", [] (Battery& battery)
 {
     for (const auto f : bothFormats)
     {
@@ -358,5 +360,5 @@ void stateChecks (Battery& battery)
         battery.check (f, "state/bit-flips", [&] { return bitFlips (battery, f); });
         battery.check (f, "state/garbage", [&] { return garbage (battery, f); });
     }
-}
+}};
 } // namespace Validate
