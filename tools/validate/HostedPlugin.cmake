@@ -1,13 +1,16 @@
 # The plug-in loading code shared by velmora-validate and the host tests: JUCE's hosting of
-# any bundle (the harness), and where this build's Velmora bundles are. Either user may be
+# any bundle and the map of its code (the harness), and where this build's Velmora bundles are. Either user may be
 # configured first (the tools can be switched off), so whoever comes first defines it.
 if(TARGET velmora_hosted_plugin)
   return()
 endif()
 
-add_library(validate_hosting STATIC ${CMAKE_CURRENT_LIST_DIR}/harness/HostedPlugin.cpp)
+# CodeMap reads a loaded plug-in's symbol table with libelf, for the real-time watch.
+add_library(validate_hosting STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/harness/HostedPlugin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/harness/CodeMap.cpp)
 target_include_directories(validate_hosting PUBLIC ${CMAKE_CURRENT_LIST_DIR}/harness)
-target_link_libraries(validate_hosting PUBLIC velmora_juce PRIVATE velmora_warnings)
+target_link_libraries(validate_hosting PUBLIC velmora_juce PRIVATE PkgConfig::LIBELF velmora_warnings)
 
 add_library(velmora_hosted_plugin STATIC ${CMAKE_CURRENT_LIST_DIR}/velmora/BuiltPlugin.cpp)
 target_include_directories(velmora_hosted_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR}/velmora)

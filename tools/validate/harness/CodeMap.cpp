@@ -215,16 +215,18 @@ bool CodeMap::isLibraryCode (std::uintptr_t address) const noexcept
     return f != nullptr && f->library;
 }
 
+int CodeMap::numFunctions (bool library) const noexcept
+{
+    return (int) std::count_if (functions.begin(), functions.end(), [library] (const Function& f) { return f.library == library; });
+}
+
 juce::String CodeMap::describe() const
 {
     if (binaries == 0)
         return "no binary of the plug-in is loaded";
     if (! hasSymbols())
         return "the plug-in binary has no symbol table (stripped)";
-    int library = 0;
-    for (const auto& f : functions)
-        library += f.library ? 1 : 0;
-    return juce::String ((int) functions.size() - library) + " product functions, " + juce::String (library) + " of JUCE and the standard library";
+    return juce::String (numFunctions (false)) + " product functions, " + juce::String (numFunctions (true)) + " of JUCE and the standard library";
 }
 
 juce::String CodeMap::describeAddress (std::uintptr_t address) const

@@ -34,6 +34,7 @@ public:
     /** False when no binary had a symbol table: then nothing is library code. */
     bool hasSymbols() const noexcept { return symbolTables > 0; }
     int numBinaries() const noexcept { return binaries; }
+    int numFunctions (bool library) const noexcept;
     juce::String describe() const;
 
     /** "name  [product]" for a call stack, or an empty string outside the plug-in. */
