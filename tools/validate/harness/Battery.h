@@ -3,6 +3,7 @@
 #include "HostedPlugin.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>

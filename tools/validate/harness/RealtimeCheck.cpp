@@ -7,7 +7,6 @@
 #include "Registry.h"
 
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <cxxabi.h>
-#include <link.h>
-#include <string>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
