@@ -6,8 +6,8 @@ const GuardedBiquad::ShelfDesign randShelf { 6283.185307179586, 0.94868326187133
                                              -0.05131673812866211, 1.948683261871338 };
 }
 
-VelmoraRandProcessor::VelmoraRandProcessor()
-    : ChorusProcessorBase (8)
+VelmoraRandProcessor::VelmoraRandProcessor (SeedSequence& seeds)
+    : ChorusProcessorBase (8), generator (RandomGlide::makeArray<8> (seeds))
 {
     for (int k = 0; k < 4; ++k)
     {

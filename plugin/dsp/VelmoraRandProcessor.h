@@ -9,7 +9,8 @@ class VelmoraRandProcessor final : public ChorusProcessorBase
 public:
     static constexpr bool hasRing = true;
 
-    VelmoraRandProcessor();
+    /** Takes the next eight seeds, for generators 0 to 7. */
+    explicit VelmoraRandProcessor (SeedSequence& seeds);
 
     void prepare (int maximumBlockSize, double sampleRate) override;
     void reset() override;
@@ -26,7 +27,7 @@ private:
     void updatePan (float width) noexcept;
 
     float rateMultiplier[8];
-    RandomGlide generator[8];
+    std::array<RandomGlide, 8> generator;
     juce::NormalisableRange<float> rateRange { 0.01f, 10.0f, 0.0f, 0.5746006369590759f };
     float lastRate = -1.0f;
     GuardedBiquad shelf[2];

@@ -8,8 +8,8 @@ const GuardedBiquad::ShelfDesign sendShelfDesign { 7539.822368615503, 0.92195445
                                                    -0.0780455470085144, 1.9219544529914856 };
 } // namespace
 
-VelmoraRetroProcessor::VelmoraRetroProcessor()
-    : ChorusProcessorBase (1), lfo (std::make_unique<WavetableLfo> (0.0))
+VelmoraRetroProcessor::VelmoraRetroProcessor (SeedSequence& seeds)
+    : ChorusProcessorBase (1), lfo (std::make_unique<WavetableLfo> (0.0)), wander (RandomGlide::makeArray<2> (seeds))
 {
 }
 

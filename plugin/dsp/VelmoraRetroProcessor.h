@@ -12,7 +12,8 @@ class VelmoraRetroProcessor final : public ChorusProcessorBase
 public:
     static constexpr bool hasRing = true;
 
-    VelmoraRetroProcessor();
+    /** Takes the next two seeds, for the left and right wander. */
+    explicit VelmoraRetroProcessor (SeedSequence& seeds);
 
     void prepare (int maximumBlockSize, double sampleRate) override;
     void reset() override;
@@ -28,7 +29,7 @@ public:
 
 private:
     std::unique_ptr<WavetableLfo> lfo;
-    RandomGlide wander[2];
+    std::array<RandomGlide, 2> wander;
     juce::NormalisableRange<float> rateRange { 0.01f, 20.0f, 0.0f, 0.23064294457435608f };
     float lastRate = -1.0f;
     GuardedBiquad wetShelf[2], sendShelf[2];

@@ -15,13 +15,6 @@ std::vector<float> run (RandomGlide& g, int n)
         out.push_back (g.next());
     return out;
 }
-
-// Restores clock seeding however a test ends.
-struct FixedSeeds
-{
-    explicit FixedSeeds (juce::int64 base) { RandomSeeds::useFixedSeeds (base); }
-    ~FixedSeeds() { RandomSeeds::useClockSeeds(); }
-};
 } // namespace
 
 TEST (WavetableLfo, TriangleStartsAtTheInitialPhase)
@@ -117,7 +110,7 @@ TEST (ShapeModulation, SoftSaturatesOddlyWithHalfSlopeAtZero)
 
 TEST (RandomGlide, ZeroFrequencyReturnsOne)
 {
-    RandomGlide g;
+    RandomGlide g (1);
     g.setSampleRate (44100.0f);
     g.setFrequency (0.0f);
     for (float v : run (g, 1000))
@@ -126,8 +119,7 @@ TEST (RandomGlide, ZeroFrequencyReturnsOne)
 
 TEST (RandomGlide, GlidesLinearlyToANewTargetEveryPeriod)
 {
-    const FixedSeeds seeds (1234);
-    RandomGlide g;
+    RandomGlide g (SeedSequence::fixed (1234).next());
     g.setSampleRate (1000.0f);
     g.setFrequency (10.0f); // a new target every 100 samples
     EXPECT_FLOAT_EQ (g.getPeriod(), 0.1f);
@@ -166,28 +158,29 @@ TEST (RandomGlide, GlidesLinearlyToANewTargetEveryPeriod)
     }
 }
 
-TEST (RandomGlide, SeedsMakeSequencesRepeatableAndClockSeedsDiffer)
+TEST (SeedSequence, FixedSequencesRepeatAndClockSequencesDiffer)
 {
-    auto sequence = [] (RandomGlide& g)
+    auto sequence = [] (juce::int64 seed)
     {
+        RandomGlide g (seed);
         g.setSampleRate (1000.0f);
         g.setFrequency (50.0f);
         return run (g, 2000);
     };
 
-    std::vector<float> first, second;
+    auto a = SeedSequence::fixed (99), b = SeedSequence::fixed (99);
+    std::vector<std::vector<float>> fromA;
+    for (int k = 0; k < 4; ++k)
     {
-        const FixedSeeds seeds (99);
-        RandomGlide g;
-        first = sequence (g);
+        fromA.push_back (sequence (a.next()));
+        EXPECT_EQ (fromA.back(), sequence (b.next())) << k;
     }
-    {
-        const FixedSeeds seeds (99);
-        RandomGlide g;
-        second = sequence (g);
-    }
-    EXPECT_EQ (first, second);
+    // Neighbouring generators do not start alike (juce::Random's first draws for
+    // neighbouring raw seeds would be almost equal).
+    for (int k = 1; k < 4; ++k)
+        EXPECT_GT (std::abs (fromA[(size_t) k][60] - fromA[(size_t) k - 1][60]), 1.0e-3f) << k;
 
-    RandomGlide a, b;
-    EXPECT_NE (sequence (a), sequence (b));
+    auto c = SeedSequence::fromClock(), d = SeedSequence::fromClock();
+    EXPECT_FALSE (c.isFixed());
+    EXPECT_NE (sequence (c.next()), sequence (d.next()));
 }

@@ -2,7 +2,6 @@
 #include "PresetIO.h"
 
 #include "ParameterAssignments.h"
-#include "plugin/dsp/RandomSeeds.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
