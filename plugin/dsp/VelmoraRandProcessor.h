@@ -20,6 +20,9 @@ public:
     void processBlock (float* left, float* right, const ChorusBlockParams& params, int numSamples) override;
 
     static constexpr float baseDelay[4] = { 7.282f, 11.112f, 19.632f, 29.223f };
+    /** How far a tap pair moves apart at full depth, as a fraction of its base delay: the
+        taps stay between 0.1 and 1.9 times it, never reading ahead of the input. */
+    static constexpr float maxSwing = 0.9f;
     const float* getRateMultipliers() const noexcept { return rateMultiplier; }
     const RandomGlide& getGenerator (int k) const noexcept { return generator[k]; }
 

@@ -1,4 +1,5 @@
 #include "VelmoraRetroProcessor.h"
+#include "PanAngle.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
     float left = (2.0f * wander[0].next() - 1.0f) * wanderAmount + centre;
 
     const float v = lfo->next();
-    const float s = shapeModulation (2.0f * 1.1f * v) * 1.312760591506958f;
+    const float s = shapeModulation (2.0f * lfoScale * v) * shapeGain;
     const float mod = m * (1.0f - wanderAmount) * s;
     left += mod;
     right -= mod;
@@ -90,7 +91,7 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
     if (p.width != lastWidth)
     {
         lastWidth = p.width;
-        const float theta = (0.5f - 0.5f * p.width) * 1.5707964f;
+        const float theta = PanAngle::left (p.width);
         panCos = std::cos (theta);
         panSin = std::sin (theta);
     }

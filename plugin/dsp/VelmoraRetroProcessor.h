@@ -26,6 +26,10 @@ public:
 
     static constexpr float minDelay = 1.5f, maxDelay = 5.5f;
     static constexpr float minWander = 0.005f, maxWander = 0.01f;
+    // The triangle goes into the shaper scaled by 2 × lfoScale, and what comes out is scaled
+    // by shapeGain = 1 / shapeModulation (2 × lfoScale), so the sweep peaks at exactly ±1.
+    static constexpr float lfoScale = 1.1f;
+    static constexpr float shapeGain = 1.312760591506958f;
 
 private:
     std::unique_ptr<WavetableLfo> lfo;
