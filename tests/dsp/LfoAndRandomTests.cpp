@@ -34,29 +34,41 @@ TEST (WavetableLfo, TriangleStartsAtTheInitialPhase)
     }
 }
 
-TEST (WavetableLfo, OneHertzAtFortyFourKiloHertzWrapsAfterOneSecond)
+TEST (WavetableLfo, PhaseWrapsIntoTheTableOncePerCycle)
 {
-    WavetableLfo lfo (0.0);
-    lfo.setSampleRate (44100.0f);
-    lfo.setFrequency (1.0f);
-    EXPECT_NEAR (lfo.getIncrement(), 0.023219955, 1.0e-9);
-
-    float lowest = 2.0f, highest = -2.0f;
-    int wraps = 0;
-    double previous = lfo.getPhase();
-    for (int i = 0; i < 44100; ++i)
+    // 1 Hz at 44.1 kHz: 0.023219955 points per sample, a wrap every 44100 samples. Over
+    // three and a half cycles (either direction) the phase stays inside the table, wraps
+    // exactly three times, and the triangle comes back to its peak a quarter cycle past
+    // each wrap.
+    struct Case
     {
-        const float v = lfo.next();
-        lowest = std::min (lowest, v);
-        highest = std::max (highest, v);
-        wraps += lfo.getPhase() < previous ? 1 : 0;
-        previous = lfo.getPhase();
+        float hz;
+        int wraps;
+    };
+    for (const auto& c : { Case { 1.0f, 3 }, Case { -1.0f, 4 } }) // going down wraps on the first step too
+    {
+        WavetableLfo lfo (0.0);
+        lfo.setSampleRate (44100.0f);
+        lfo.setFrequency (c.hz);
+        EXPECT_NEAR (std::abs (lfo.getIncrement()), 0.023219955, 1.0e-9);
+
+        std::vector<float> values;
+        int wraps = 0;
+        for (int i = 0; i < 3 * 44100 + 22050; ++i)
+        {
+            const double before = lfo.getPhase();
+            values.push_back (lfo.next());
+            const double after = lfo.getPhase();
+            ASSERT_GE (after, 0.0) << c.hz << " Hz, sample " << i;
+            ASSERT_LT (after, 1024.0) << c.hz << " Hz, sample " << i;
+            wraps += std::abs (after - before) > 512.0 ? 1 : 0;
+        }
+        EXPECT_EQ (wraps, c.wraps) << c.hz << " Hz";
+
+        const float peak = c.hz > 0.0f ? 1.0f : -1.0f; // a quarter cycle forwards or backwards
+        for (int cycle = 0; cycle < 3; ++cycle)
+            EXPECT_NEAR (values[(size_t) (cycle * 44100 + 11025)], peak, 1.0e-3f) << c.hz << " Hz, cycle " << cycle;
     }
-    const double phase = lfo.getPhase();
-    EXPECT_LE (wraps, 1);
-    EXPECT_LT (std::min (phase, 1024.0 - phase), 1.0e-3);
-    EXPECT_NEAR (highest, 1.0f, 1.0e-3f);
-    EXPECT_NEAR (lowest, -1.0f, 1.0e-3f);
 
     // The value belongs to the phase before the advance: a quarter cycle later is the peak.
     WavetableLfo quarter (0.0);
