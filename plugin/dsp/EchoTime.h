@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EchoDelayLine.h"
+#include "plugin/dsp/EchoDelayLine.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 namespace EchoTime
 {
 /** Seconds. Float on the audio path; the renderer asks in double. */
-template <typename Float>
+template<typename Float>
 constexpr Float seconds (Float control) noexcept
 {
     return control * control + Float (0.0001);

@@ -9,13 +9,7 @@ namespace PanAngle
 {
 /** The left side's angle; algorithms with one voice per side mirror it for the right side
     by swapping the two gains. */
-inline float left (float width) noexcept
-{
-    return (0.5f - 0.5f * width) * juce::MathConstants<float>::halfPi;
-}
+inline float left (float width) noexcept { return (0.5f - 0.5f * width) * juce::MathConstants<float>::halfPi; }
 
-inline float right (float width) noexcept
-{
-    return (0.5f + 0.5f * width) * juce::MathConstants<float>::halfPi;
-}
+inline float right (float width) noexcept { return (0.5f + 0.5f * width) * juce::MathConstants<float>::halfPi; }
 } // namespace PanAngle

@@ -1,4 +1,4 @@
-#include "SeedSequence.h"
+#include "plugin/dsp/SeedSequence.h"
 
 juce::int64 SeedSequence::next()
 {

@@ -138,8 +138,8 @@ void expectOnsets (const std::vector<float>& output, juce::int64 t0, const std::
 {
     const auto expected = expectedOnsets (t0, taps);
     const auto measured = measuredOnsets (output);
-    ASSERT_EQ (measured.size(), expected.size()) << what << " " << testing::PrintToString (measured) << " against "
-                                                 << testing::PrintToString (expected);
+    ASSERT_EQ (measured.size(), expected.size())
+        << what << " " << testing::PrintToString (measured) << " against " << testing::PrintToString (expected);
     for (size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_GE (measured[i], expected[i]) << what << " tap " << i;
@@ -212,8 +212,8 @@ TEST (Modulation, MultiOscillatorsStartAtTheirPhasesAndSwingNineTenthsOfTheSpan)
         expectOnsets (rightOut, 0, right, "right");
         if (d == 1.0)
         {
-            EXPECT_NEAR (left[2] (0), 18.7, 1.0e-3);
-            EXPECT_NEAR (right[2] (0), 1.3, 1.0e-3);
+            EXPECT_NEAR (left[2](0), 18.7, 1.0e-3);
+            EXPECT_NEAR (right[2](0), 1.3, 1.0e-3);
         }
     }
 }

@@ -5,7 +5,7 @@
 // each algorithm's share of the output shows separately, and its gain is the ratio to the
 // same response from a processor that stays in that mode.
 #include "plugin/dsp/VelmoraMultiProcessor.h"
-#include "support/ImpulseSession.h"
+#include "tests/support/ImpulseSession.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +114,12 @@ TEST (Crossfade, TheNewModeStartsWithAnEmptyEchoLine)
     // would play the repeat about 14000 samples later; the switch clears it.
     auto echoAfterReturning = [] (bool switchAway)
     {
-        ImpulseSession s (make ({ { "Mode", (float) multiMode }, { "Mix", 100 }, { "MultiDepth", 0 }, { "RandDepth", 0 },
-                                  { "EchoFeedback", 90 }, { "EchoDelay", 50 } },
+        ImpulseSession s (make ({ { "Mode", (float) multiMode },
+                                  { "Mix", 100 },
+                                  { "MultiDepth", 0 },
+                                  { "RandDepth", 0 },
+                                  { "EchoFeedback", 90 },
+                                  { "EchoDelay", 50 } },
                                 fs));
         s.run (warmUp);
         s.run (64, { warmUp, warmUp + 7, warmUp + 30 });

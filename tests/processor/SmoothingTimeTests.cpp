@@ -2,7 +2,7 @@
 // width, echo time and feedback, 8820 (200 ms) for depth, 512 for the cutoffs, 256 for the
 // output gain; 441 also for the dry and wet gains.
 #include "plugin/dsp/VelmoraMultiProcessor.h"
-#include "support/ImpulseSession.h"
+#include "tests/support/ImpulseSession.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,16 @@ TEST (SmoothingTimes, ParametersReachTheirTargetAfterTheirGlide)
         float from, to;
         int differ, equal;
     };
+    // Where each glide lands (its first sample at the final value), and when the impulse
+    // first meets the parameter; Mix and the output gain are gain ramps.
     const Case cases[] = {
-        { "MultiWidth", 0, 100, 421, 430 },         // lands on sample 440, reached at T + 14
-        { "MultiDepth", 0, 100, 8819 - 900, 8819 }, // the voices read up to 824 samples back
-        { "EchoFeedback", 0, 50, 417, 425 },        // used on the impulse at T + 18
-        { "Hipass", 20, 2000, 492, 500 },           // lands on sample 511, reached at T + 14
-        { "Lowpass", 20000, 2000, 492, 500 },
-        { "Mix", 100, 50, 435, 441 },       // a gain ramp: sample 441 is the first at the new gain,
-        { "OutputGain", 0, -12, 236, 245 }, // here sample 256, reached at T + 14
+        { "MultiWidth", 0, 100, 421, 430 },         // lands on 440; heard at T + 14
+        { "MultiDepth", 0, 100, 8819 - 900, 8819 }, // lands on 8819; voices read up to 824 back
+        { "EchoFeedback", 0, 50, 417, 425 },        // lands on 440; loops back at T + 18
+        { "Hipass", 20, 2000, 492, 500 },           // lands on 511; heard at T + 14
+        { "Lowpass", 20000, 2000, 492, 500 },       // the same
+        { "Mix", 100, 50, 435, 441 },               // the dry ramp lands on 441, at T
+        { "OutputGain", 0, -12, 236, 245 },         // lands on 256; heard at T + 14
     };
     for (const auto& c : cases)
         for (int T : { c.differ, c.equal })

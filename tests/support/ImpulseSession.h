@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,10 +11,7 @@
 class ImpulseSession
 {
 public:
-    ImpulseSession (std::unique_ptr<VelmoraProcessor> processor, int maxBlock = 512)
-        : p (std::move (processor)), block (2, maxBlock)
-    {
-    }
+    ImpulseSession (std::unique_ptr<VelmoraProcessor> processor, int maxBlock = 512) : p (std::move (processor)), block (2, maxBlock) {}
 
     /** Processes numSamples samples; impulses are absolute sample positions. */
     void run (int numSamples, std::initializer_list<juce::int64> impulses = {})
