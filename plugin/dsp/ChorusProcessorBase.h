@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EchoDelayLine.h"
+#include "EchoTime.h"
 #include "GuardedBiquad.h"
 #include "GuardedBiquadQuad.h"
 #include "VelmoraRingBuffer.h"
@@ -67,6 +68,9 @@ protected:
     template <class Algorithm>
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
+    /** The echo loop's gain at full feedback: below 1, so the repeats always die away. */
+    static constexpr float maxFeedback = 0.99f;
+
     const int numVoices;
     GuardedBiquad feedbackFilter[2];
     std::unique_ptr<VelmoraRingBuffer> ring;
@@ -97,15 +101,14 @@ template <class Algorithm>
         if (e != lastEchoControl)
         {
             lastEchoControl = e;
-            const float d = juce::jlimit (0.0f, (float) EchoDelayLine::capacity,
-                                          std::nearbyint ((e * e + 0.0001f) * sampleRate));
+            const float d = EchoTime::samples (e, sampleRate);
             echo.setDelay (0, d);
             echo.setDelay (1, d);
         }
 
         float L = left[k], R = right[k];
 
-        const float phi = p.echoFeedback * 0.99f;
+        const float phi = p.echoFeedback * maxFeedback;
         float xL = 0.0f, xR = 0.0f;
         if (phi != 0.0f)
         {

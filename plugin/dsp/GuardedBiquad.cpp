@@ -2,10 +2,18 @@
 
 #include <cmath>
 
+namespace
+{
+// The bilinear design's K = tan (pi f0 / fs), for f0 = 40 Hz.
+constexpr double piTimesFortyHz = 125.66370614359172;
+// 1 / Q, for Q = 0.707.
+constexpr double inverseQ = 1.4144271570014144;
+} // namespace
+
 GuardedBiquad::Coefficients GuardedBiquad::feedbackHighPass (double fs) noexcept
 {
-    const double K = std::tan (125.66370614359172 / fs);
-    const double v = K * 1.4144271570014144;
+    const double K = std::tan (piTimesFortyHz / fs);
+    const double v = K * inverseQ;
     const double K2 = K * K;
     const double c = 1.0 / (1.0 + v + K2);
     return { (float) c, (float) (-2.0 * c), (float) c, (float) (2.0 * c * (K2 - 1.0)), (float) (c * (1.0 - v + K2)) };

@@ -54,6 +54,7 @@ private:
     float sampleRate = 0.0f, pitch = 1.0f, jitter = 0.0f, phaseSpread = 0.0f;
     int frameSize = 0, half = 0, bins = 0, hop = 0, fifoLatency = 0, fifoPosition = 0;
     static constexpr int oversampling = 4;
+    // oversampling / 2 pi: turns a bin's phase deviation over one hop into a fraction of a bin.
     static constexpr float oversamplingFactor = 0.63661975f;
     float binWidth = 0.0f, expectedPhaseStep = 0.0f;
     const float outputScale;

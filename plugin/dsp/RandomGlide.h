@@ -1,13 +1,23 @@
 #pragma once
 
-#include "RandomSeeds.h"
+#include "SeedSequence.h"
+
+#include <array>
+#include <utility>
 
 /** A smoothed random generator: every period it draws a new value in [0, 1) and glides
     linearly to it over one period. Audio thread only (after construction). */
 class RandomGlide
 {
 public:
-    RandomGlide() { RandomSeeds::seed (random); }
+    explicit RandomGlide (juce::int64 seed) : random (seed) {}
+
+    /** N generators, seeded in order from seeds. */
+    template <size_t N>
+    static std::array<RandomGlide, N> makeArray (SeedSequence& seeds)
+    {
+        return makeArray (seeds, std::make_index_sequence<N>());
+    }
 
     void setSampleRate (float fs) noexcept
     {
@@ -64,6 +74,13 @@ public:
     float getLastValue() const noexcept { return lastValue; }
 
 private:
+    template <size_t... I>
+    static std::array<RandomGlide, sizeof...(I)> makeArray (SeedSequence& seeds, std::index_sequence<I...>)
+    {
+        // A braced list is evaluated left to right: generator k takes the k-th seed.
+        return { { ((void) I, RandomGlide (seeds.next()))... } };
+    }
+
     void aim (float r) noexcept
     {
         steps = (int) std::nearbyint (period * rateScale);

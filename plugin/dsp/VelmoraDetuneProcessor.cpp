@@ -1,13 +1,17 @@
 #include "VelmoraDetuneProcessor.h"
+#include "PanAngle.h"
 
 VelmoraDetuneProcessor::VelmoraDetuneProcessor()
     : ChorusProcessorBase (0),
+      // Fixed seeds, unlike the other algorithms: every instance detunes alike.
       shifter { PitchShifter (4142, 8284), PitchShifter (8284, 16568) }
 {
 }
 
 int VelmoraDetuneProcessor::frameSizeFor (double fs) noexcept
 {
+    // 588 samples at 44.1 kHz, the same duration at other rates, rounded to a multiple of
+    // four because the shifter hops by a quarter frame.
     return 4 * (int) std::nearbyint ((float) fs / 44100.0f * 588.0f * 0.25f);
 }
 
@@ -44,13 +48,13 @@ void VelmoraDetuneProcessor::processSample (float* io[2], float* echoSend[2], co
     if (p.depth != lastDepth)
     {
         lastDepth = p.depth;
-        const float ratio = std::pow (2.0f, (2.0f * p.depth - 1.0f) * 30.0f / 1200.0f);
+        const float ratio = std::pow (2.0f, (2.0f * p.depth - 1.0f) * maxDetuneCents / 1200.0f);
         for (auto& s : shifter)
             if (s.getPitch() != ratio)
                 s.setPitch (ratio);
     }
 
-    const float jitter = p.rate * 10.0f;
+    const float jitter = p.rate * maxJitterHz;
     for (auto& s : shifter)
     {
         if (s.getJitter() != jitter)
@@ -67,7 +71,7 @@ void VelmoraDetuneProcessor::processSample (float* io[2], float* echoSend[2], co
     if (p.width != lastWidth)
     {
         lastWidth = p.width;
-        const float theta = (0.5f - 0.5f * p.width) * 1.5707964f;
+        const float theta = PanAngle::left (p.width);
         panCos = std::cos (theta);
         panSin = std::sin (theta);
     }

@@ -19,6 +19,11 @@ public:
     void processSample (float* io[2], float* echoSend[2], const ChorusParams& p) override;
     void processBlock (float* left, float* right, const ChorusBlockParams& params, int numSamples) override;
 
+    /** Depth 0 and 1 shift by this much down and up (1200 cents to the octave). */
+    static constexpr float maxDetuneCents = 30.0f;
+    /** At rate 1 every bin may stray this far from its shifted frequency. */
+    static constexpr float maxJitterHz = 10.0f;
+
     static int frameSizeFor (double sampleRate) noexcept;
     const PitchShifter& getShifter (int side) const noexcept { return shifter[side]; }
 

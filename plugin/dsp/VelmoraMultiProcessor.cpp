@@ -1,4 +1,5 @@
 #include "VelmoraMultiProcessor.h"
+#include "PanAngle.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], con
     // Separate from the oscillators so that the four shapings (and their divisions) vectorise.
     for (int k = 0; k < 4; ++k)
     {
-        const float m = shapeModulation (2.0f * sweep[k]) * 1.2375f * D * depthSpan;
+        const float m = shapeModulation (2.0f * lfoScale * sweep[k]) * (0.9f * shapeGain) * D * depthSpan;
         tapL[k] = centre + m;
         tapR[k] = centre - m;
     }
@@ -64,8 +65,8 @@ void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], con
     if (p.width != lastWidth)
     {
         lastWidth = p.width;
-        const float thetaL = (0.5f - 0.5f * p.width) * 1.5707964f;
-        const float thetaR = (0.5f + 0.5f * p.width) * 1.5707964f;
+        const float thetaL = PanAngle::left (p.width);
+        const float thetaR = PanAngle::right (p.width);
         cosL = std::cos (thetaL);
         sinL = std::sin (thetaL);
         cosR = std::cos (thetaR);
@@ -99,6 +100,7 @@ void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], con
         outR += sinR * u[k];
     }
 
+    // The average of the four voices.
     *echoSend[0] = sumL * 0.25f;
     *echoSend[1] = sumR * 0.25f;
     *io[0] = outL * 0.25f;

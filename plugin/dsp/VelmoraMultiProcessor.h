@@ -23,6 +23,10 @@ public:
 
     static constexpr float baseDelayOffset = 0.33333334f;
     static constexpr float depthSpan = 9.666667f;
+    // The shaped triangle stays below 0.7272727 (its value at 2 × lfoScale), so scaled by
+    // 0.9 × shapeGain a tap swings by less than 0.9 × depthSpan × D either way: every
+    // delay stays above baseDelayOffset.
+    static constexpr float lfoScale = 1.0f, shapeGain = 1.375f;
 
 private:
     std::unique_ptr<WavetableLfo> lfo[4];

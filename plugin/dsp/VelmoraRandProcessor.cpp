@@ -1,4 +1,5 @@
 #include "VelmoraRandProcessor.h"
+#include "PanAngle.h"
 
 namespace
 {
@@ -6,8 +7,8 @@ const GuardedBiquad::ShelfDesign randShelf { 6283.185307179586, 0.94868326187133
                                              -0.05131673812866211, 1.948683261871338 };
 }
 
-VelmoraRandProcessor::VelmoraRandProcessor()
-    : ChorusProcessorBase (8)
+VelmoraRandProcessor::VelmoraRandProcessor (SeedSequence& seeds)
+    : ChorusProcessorBase (8), generator (RandomGlide::makeArray<8> (seeds))
 {
     for (int k = 0; k < 4; ++k)
     {
@@ -41,8 +42,8 @@ float VelmoraRandProcessor::getMakeupGain (const ChorusParams& last) const
 void VelmoraRandProcessor::updatePan (float w) noexcept
 {
     lastWidth = w;
-    const float thetaL = (0.5f - 0.5f * w) * 1.5707964f;
-    const float thetaR = (0.5f + 0.5f * w) * 1.5707964f;
+    const float thetaL = PanAngle::left (w);
+    const float thetaR = PanAngle::right (w);
     cosL = std::cos (thetaL);
     sinL = std::sin (thetaL);
     cosR = std::cos (thetaR);
@@ -63,9 +64,9 @@ void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], cons
 
     float modL[4], modR[4];
     for (int k = 3; k >= 0; --k)
-        modR[k] = baseDelay[k] * 0.9f * generator[k + 4].next() * D;
+        modR[k] = baseDelay[k] * maxSwing * generator[k + 4].next() * D;
     for (int k = 3; k >= 0; --k)
-        modL[k] = baseDelay[k] * 0.9f * generator[k].next() * D;
+        modL[k] = baseDelay[k] * maxSwing * generator[k].next() * D;
 
     if (p.width != lastWidth)
         updatePan (p.width);
@@ -99,6 +100,7 @@ void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], cons
         right += tapR[i];
     }
 
+    // The average of the eight taps per side.
     *echoSend[0] = left * 0.125f;
     *echoSend[1] = right * 0.125f;
     *io[0] = (cosL * left + cosR * right) * 0.125f;

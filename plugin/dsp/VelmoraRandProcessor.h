@@ -9,7 +9,8 @@ class VelmoraRandProcessor final : public ChorusProcessorBase
 public:
     static constexpr bool hasRing = true;
 
-    VelmoraRandProcessor();
+    /** Takes the next eight seeds, for generators 0 to 7. */
+    explicit VelmoraRandProcessor (SeedSequence& seeds);
 
     void prepare (int maximumBlockSize, double sampleRate) override;
     void reset() override;
@@ -19,6 +20,9 @@ public:
     void processBlock (float* left, float* right, const ChorusBlockParams& params, int numSamples) override;
 
     static constexpr float baseDelay[4] = { 7.282f, 11.112f, 19.632f, 29.223f };
+    /** How far a tap pair moves apart at full depth, as a fraction of its base delay: the
+        taps stay between 0.1 and 1.9 times it, never reading ahead of the input. */
+    static constexpr float maxSwing = 0.9f;
     const float* getRateMultipliers() const noexcept { return rateMultiplier; }
     const RandomGlide& getGenerator (int k) const noexcept { return generator[k]; }
 
@@ -26,7 +30,7 @@ private:
     void updatePan (float width) noexcept;
 
     float rateMultiplier[8];
-    RandomGlide generator[8];
+    std::array<RandomGlide, 8> generator;
     juce::NormalisableRange<float> rateRange { 0.01f, 10.0f, 0.0f, 0.5746006369590759f };
     float lastRate = -1.0f;
     GuardedBiquad shelf[2];

@@ -1,4 +1,5 @@
 #include "VelmoraRetroProcessor.h"
+#include "PanAngle.h"
 
 namespace
 {
@@ -8,8 +9,8 @@ const GuardedBiquad::ShelfDesign sendShelfDesign { 7539.822368615503, 0.92195445
                                                    -0.0780455470085144, 1.9219544529914856 };
 } // namespace
 
-VelmoraRetroProcessor::VelmoraRetroProcessor()
-    : ChorusProcessorBase (1), lfo (std::make_unique<WavetableLfo> (0.0))
+VelmoraRetroProcessor::VelmoraRetroProcessor (SeedSequence& seeds)
+    : ChorusProcessorBase (1), lfo (std::make_unique<WavetableLfo> (0.0)), wander (RandomGlide::makeArray<2> (seeds))
 {
 }
 
@@ -59,7 +60,7 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
     float left = (2.0f * wander[0].next() - 1.0f) * wanderAmount + centre;
 
     const float v = lfo->next();
-    const float s = shapeModulation (2.0f * 1.1f * v) * 1.312760591506958f;
+    const float s = shapeModulation (2.0f * lfoScale * v) * shapeGain;
     const float mod = m * (1.0f - wanderAmount) * s;
     left += mod;
     right -= mod;
@@ -90,7 +91,7 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
     if (p.width != lastWidth)
     {
         lastWidth = p.width;
-        const float theta = (0.5f - 0.5f * p.width) * 1.5707964f;
+        const float theta = PanAngle::left (p.width);
         panCos = std::cos (theta);
         panSin = std::sin (theta);
     }

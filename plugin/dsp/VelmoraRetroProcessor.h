@@ -12,7 +12,8 @@ class VelmoraRetroProcessor final : public ChorusProcessorBase
 public:
     static constexpr bool hasRing = true;
 
-    VelmoraRetroProcessor();
+    /** Takes the next two seeds, for the left and right wander. */
+    explicit VelmoraRetroProcessor (SeedSequence& seeds);
 
     void prepare (int maximumBlockSize, double sampleRate) override;
     void reset() override;
@@ -25,10 +26,14 @@ public:
 
     static constexpr float minDelay = 1.5f, maxDelay = 5.5f;
     static constexpr float minWander = 0.005f, maxWander = 0.01f;
+    // The triangle goes into the shaper scaled by 2 × lfoScale, and what comes out is scaled
+    // by shapeGain = 1 / shapeModulation (2 × lfoScale), so the sweep peaks at exactly ±1.
+    static constexpr float lfoScale = 1.1f;
+    static constexpr float shapeGain = 1.312760591506958f;
 
 private:
     std::unique_ptr<WavetableLfo> lfo;
-    RandomGlide wander[2];
+    std::array<RandomGlide, 2> wander;
     juce::NormalisableRange<float> rateRange { 0.01f, 20.0f, 0.0f, 0.23064294457435608f };
     float lastRate = -1.0f;
     GuardedBiquad wetShelf[2], sendShelf[2];

@@ -1,13 +1,13 @@
 #include "VelmoraProcessor.h"
 #include "VelmoraConfig.h"
 
+#include "../dsp/SeedSequence.h"
 #include "../dsp/VelmoraDetuneProcessor.h"
 #include "../dsp/VelmoraMultiProcessor.h"
 #include "../dsp/VelmoraRandProcessor.h"
 #include "../dsp/VelmoraRetroProcessor.h"
 #include "VelmoraParameterTexts.h"
 #include "VelmoraParameters.h"
-#include "../dsp/RandomSeeds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -63,14 +63,11 @@ VelmoraProcessor::VelmoraProcessor (const Options& options)
 
     createParameters();
 
-    if (options.seed.has_value())
-        RandomSeeds::useFixedSeeds (*options.seed);
-    algorithms[0] = std::make_unique<VelmoraRetroProcessor>();
+    auto seeds = options.seed.has_value() ? SeedSequence::fixed (*options.seed) : SeedSequence::fromClock();
+    algorithms[0] = std::make_unique<VelmoraRetroProcessor> (seeds);
     algorithms[1] = std::make_unique<VelmoraMultiProcessor>();
     algorithms[2] = std::make_unique<VelmoraDetuneProcessor>();
-    algorithms[3] = std::make_unique<VelmoraRandProcessor>();
-    if (options.seed.has_value())
-        RandomSeeds::useClockSeeds();
+    algorithms[3] = std::make_unique<VelmoraRandProcessor> (seeds);
 
     for (int i = 0; i < numModes; ++i)
     {

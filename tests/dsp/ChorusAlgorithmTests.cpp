@@ -1,4 +1,3 @@
-#include "plugin/dsp/RandomSeeds.h"
 #include "plugin/dsp/VelmoraDetuneProcessor.h"
 #include "plugin/dsp/VelmoraMultiProcessor.h"
 #include "plugin/dsp/VelmoraRandProcessor.h"
@@ -65,16 +64,19 @@ int firstAbove (const std::vector<float>& x, int from, float threshold = 1.0e-6f
 
 enum class Algo { retro, multi, detune, rand };
 
-std::unique_ptr<ChorusProcessorBase> make (Algo a)
+// Every test builds its algorithms from reproducible seeds.
+SeedSequence testSeeds() { return SeedSequence::fixed (2024); }
+
+std::unique_ptr<ChorusProcessorBase> make (Algo a, SeedSequence seeds = testSeeds())
 {
     switch (a)
     {
-        case Algo::retro: return std::make_unique<VelmoraRetroProcessor>();
+        case Algo::retro: return std::make_unique<VelmoraRetroProcessor> (seeds);
         case Algo::multi: return std::make_unique<VelmoraMultiProcessor>();
         case Algo::detune: return std::make_unique<VelmoraDetuneProcessor>();
         case Algo::rand: break;
     }
-    return std::make_unique<VelmoraRandProcessor>();
+    return std::make_unique<VelmoraRandProcessor> (seeds);
 }
 
 const char* name (Algo a)
@@ -82,13 +84,6 @@ const char* name (Algo a)
     const char* names[] = { "Retro", "Multi", "Detune", "Rand" };
     return names[(int) a];
 }
-
-// Every generator gets a reproducible seed while a test builds its algorithms.
-struct FixedSeeds
-{
-    FixedSeeds() { RandomSeeds::useFixedSeeds (2024); }
-    ~FixedSeeds() { RandomSeeds::useClockSeeds(); }
-};
 
 /** The chain step around an algorithm that passes its input straight through, so the
     echo loop can be measured on its own. */
@@ -146,10 +141,10 @@ TEST (ChorusAlgorithms, RateRanges)
 
 TEST (ChorusAlgorithms, RatesReachTheModulators)
 {
-    const FixedSeeds seeds;
+    auto seeds = testSeeds();
     Settings s;
 
-    VelmoraRandProcessor rand;
+    VelmoraRandProcessor rand (seeds);
     rand.prepare (512, 44100.0);
     s.rate = 0.0f;
     process (rand, silence (1), s);
@@ -169,7 +164,7 @@ TEST (ChorusAlgorithms, RatesReachTheModulators)
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR (multi.getLfo (k).getFrequency(), 3.5f * ratios[k], 1.0e-5f) << k;
 
-    VelmoraRetroProcessor retro;
+    VelmoraRetroProcessor retro (seeds);
     retro.prepare (512, 44100.0);
     s.rate = 0.5f;
     process (retro, silence (1), s);
@@ -180,7 +175,7 @@ TEST (ChorusAlgorithms, RatesReachTheModulators)
 
 TEST (ChorusAlgorithms, RandAtDepthZeroReadsTheFourBaseDelays)
 {
-    const FixedSeeds seeds;
+    auto seeds = testSeeds();
     const float delaysMs[4] = { 7.282f, 11.112f, 19.632f, 29.223f };
     Settings s;
     s.depth = 0.0f;
@@ -188,7 +183,7 @@ TEST (ChorusAlgorithms, RandAtDepthZeroReadsTheFourBaseDelays)
 
     // At 1 MHz every base delay is a whole number of samples: the taps start exactly there.
     {
-        VelmoraRandProcessor rand;
+        VelmoraRandProcessor rand (seeds);
         rand.prepare (512, 1.0e6);
         const auto out = process (rand, impulses (30000), s);
         EXPECT_EQ (firstAbove (out.left, 0), 7282);
@@ -204,7 +199,7 @@ TEST (ChorusAlgorithms, RandAtDepthZeroReadsTheFourBaseDelays)
     }
 
     // At 44.1 kHz the unshelved pairs interpolate: their centroid sits at the fractional delay.
-    VelmoraRandProcessor rand;
+    VelmoraRandProcessor rand (seeds);
     rand.prepare (512, 44100.0);
     const auto out = process (rand, impulses (2000), s);
     for (int k = 1; k < 4; ++k)
@@ -223,7 +218,6 @@ TEST (ChorusAlgorithms, RandAtDepthZeroReadsTheFourBaseDelays)
 
 TEST (ChorusAlgorithms, MultiAtDepthZeroReadsAThirdOfAMillisecond)
 {
-    const FixedSeeds seeds;
     VelmoraMultiProcessor multi;
     multi.prepare (512, 48000.0); // 0.333 ms is 16 samples here
     Settings s;
@@ -252,10 +246,10 @@ TEST (ChorusAlgorithms, MultiAtDepthZeroReadsAThirdOfAMillisecond)
 
 TEST (ChorusAlgorithms, RetroAtDepthZeroSitsAtOneAndAHalfMillisecondsPlusWander)
 {
-    const FixedSeeds seeds;
+    auto seeds = testSeeds();
     for (float rate : { 0.0f, 1.0f })
     {
-        VelmoraRetroProcessor retro;
+        VelmoraRetroProcessor retro (seeds);
         retro.prepare (512, 48000.0);
         Settings s;
         s.depth = 0.0f;
@@ -275,7 +269,7 @@ TEST (ChorusAlgorithms, RetroAtDepthZeroSitsAtOneAndAHalfMillisecondsPlusWander)
     }
 
     // One voice per side at unity, no averaging; the wet shelf halves the top octave.
-    VelmoraRetroProcessor retro;
+    VelmoraRetroProcessor retro (seeds);
     retro.prepare (512, 200000.0); // 1.495 ms is a whole number of samples here
     Settings s;
     s.depth = 0.0f;
@@ -285,7 +279,7 @@ TEST (ChorusAlgorithms, RetroAtDepthZeroSitsAtOneAndAHalfMillisecondsPlusWander)
     const auto lowOut = process (retro, tone, s);
     EXPECT_NEAR (TestSignals::amplitudeAt (lowOut.left.data() + 20000, 20000, 100.0, 200000.0), 0.5, 5.0e-3);
 
-    VelmoraRetroProcessor high;
+    VelmoraRetroProcessor high (seeds);
     high.prepare (512, 200000.0);
     Stereo alt = silence (40000);
     for (size_t i = 0; i < alt.left.size(); ++i)
@@ -295,7 +289,6 @@ TEST (ChorusAlgorithms, RetroAtDepthZeroSitsAtOneAndAHalfMillisecondsPlusWander)
 
 TEST (ChorusAlgorithms, WidthSetsThePanAngle)
 {
-    const FixedSeeds seeds;
     const auto input = noise (20000, 5);
     for (Algo algo : { Algo::retro, Algo::multi, Algo::detune, Algo::rand })
         for (float width : { 0.0f, 0.5f, 1.0f })
@@ -355,7 +348,6 @@ TEST (ChorusAlgorithms, EchoComesBackAfterTheEchoTimeScaledByTheFeedback)
     }
 
     // Through a real algorithm the repeat is chorused again: 16 + d + 16 samples.
-    const FixedSeeds seeds;
     VelmoraMultiProcessor multi;
     multi.prepare (512, 48000.0);
     Settings s;

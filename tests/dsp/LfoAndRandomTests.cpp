@@ -15,13 +15,6 @@ std::vector<float> run (RandomGlide& g, int n)
         out.push_back (g.next());
     return out;
 }
-
-// Restores clock seeding however a test ends.
-struct FixedSeeds
-{
-    explicit FixedSeeds (juce::int64 base) { RandomSeeds::useFixedSeeds (base); }
-    ~FixedSeeds() { RandomSeeds::useClockSeeds(); }
-};
 } // namespace
 
 TEST (WavetableLfo, TriangleStartsAtTheInitialPhase)
@@ -41,29 +34,41 @@ TEST (WavetableLfo, TriangleStartsAtTheInitialPhase)
     }
 }
 
-TEST (WavetableLfo, OneHertzAtFortyFourKiloHertzWrapsAfterOneSecond)
+TEST (WavetableLfo, PhaseWrapsIntoTheTableOncePerCycle)
 {
-    WavetableLfo lfo (0.0);
-    lfo.setSampleRate (44100.0f);
-    lfo.setFrequency (1.0f);
-    EXPECT_NEAR (lfo.getIncrement(), 0.023219955, 1.0e-9);
-
-    float lowest = 2.0f, highest = -2.0f;
-    int wraps = 0;
-    double previous = lfo.getPhase();
-    for (int i = 0; i < 44100; ++i)
+    // 1 Hz at 44.1 kHz: 0.023219955 points per sample, a wrap every 44100 samples. Over
+    // three and a half cycles (either direction) the phase stays inside the table, wraps
+    // exactly three times, and the triangle comes back to its peak a quarter cycle past
+    // each wrap.
+    struct Case
     {
-        const float v = lfo.next();
-        lowest = std::min (lowest, v);
-        highest = std::max (highest, v);
-        wraps += lfo.getPhase() < previous ? 1 : 0;
-        previous = lfo.getPhase();
+        float hz;
+        int wraps;
+    };
+    for (const auto& c : { Case { 1.0f, 3 }, Case { -1.0f, 4 } }) // going down wraps on the first step too
+    {
+        WavetableLfo lfo (0.0);
+        lfo.setSampleRate (44100.0f);
+        lfo.setFrequency (c.hz);
+        EXPECT_NEAR (std::abs (lfo.getIncrement()), 0.023219955, 1.0e-9);
+
+        std::vector<float> values;
+        int wraps = 0;
+        for (int i = 0; i < 3 * 44100 + 22050; ++i)
+        {
+            const double before = lfo.getPhase();
+            values.push_back (lfo.next());
+            const double after = lfo.getPhase();
+            ASSERT_GE (after, 0.0) << c.hz << " Hz, sample " << i;
+            ASSERT_LT (after, 1024.0) << c.hz << " Hz, sample " << i;
+            wraps += std::abs (after - before) > 512.0 ? 1 : 0;
+        }
+        EXPECT_EQ (wraps, c.wraps) << c.hz << " Hz";
+
+        const float peak = c.hz > 0.0f ? 1.0f : -1.0f; // a quarter cycle forwards or backwards
+        for (int cycle = 0; cycle < 3; ++cycle)
+            EXPECT_NEAR (values[(size_t) (cycle * 44100 + 11025)], peak, 1.0e-3f) << c.hz << " Hz, cycle " << cycle;
     }
-    const double phase = lfo.getPhase();
-    EXPECT_LE (wraps, 1);
-    EXPECT_LT (std::min (phase, 1024.0 - phase), 1.0e-3);
-    EXPECT_NEAR (highest, 1.0f, 1.0e-3f);
-    EXPECT_NEAR (lowest, -1.0f, 1.0e-3f);
 
     // The value belongs to the phase before the advance: a quarter cycle later is the peak.
     WavetableLfo quarter (0.0);
@@ -117,7 +122,7 @@ TEST (ShapeModulation, SoftSaturatesOddlyWithHalfSlopeAtZero)
 
 TEST (RandomGlide, ZeroFrequencyReturnsOne)
 {
-    RandomGlide g;
+    RandomGlide g (1);
     g.setSampleRate (44100.0f);
     g.setFrequency (0.0f);
     for (float v : run (g, 1000))
@@ -126,8 +131,7 @@ TEST (RandomGlide, ZeroFrequencyReturnsOne)
 
 TEST (RandomGlide, GlidesLinearlyToANewTargetEveryPeriod)
 {
-    const FixedSeeds seeds (1234);
-    RandomGlide g;
+    RandomGlide g (SeedSequence::fixed (1234).next());
     g.setSampleRate (1000.0f);
     g.setFrequency (10.0f); // a new target every 100 samples
     EXPECT_FLOAT_EQ (g.getPeriod(), 0.1f);
@@ -166,28 +170,29 @@ TEST (RandomGlide, GlidesLinearlyToANewTargetEveryPeriod)
     }
 }
 
-TEST (RandomGlide, SeedsMakeSequencesRepeatableAndClockSeedsDiffer)
+TEST (SeedSequence, FixedSequencesRepeatAndClockSequencesDiffer)
 {
-    auto sequence = [] (RandomGlide& g)
+    auto sequence = [] (juce::int64 seed)
     {
+        RandomGlide g (seed);
         g.setSampleRate (1000.0f);
         g.setFrequency (50.0f);
         return run (g, 2000);
     };
 
-    std::vector<float> first, second;
+    auto a = SeedSequence::fixed (99), b = SeedSequence::fixed (99);
+    std::vector<std::vector<float>> fromA;
+    for (int k = 0; k < 4; ++k)
     {
-        const FixedSeeds seeds (99);
-        RandomGlide g;
-        first = sequence (g);
+        fromA.push_back (sequence (a.next()));
+        EXPECT_EQ (fromA.back(), sequence (b.next())) << k;
     }
-    {
-        const FixedSeeds seeds (99);
-        RandomGlide g;
-        second = sequence (g);
-    }
-    EXPECT_EQ (first, second);
+    // Neighbouring generators do not start alike (juce::Random's first draws for
+    // neighbouring raw seeds would be almost equal).
+    for (int k = 1; k < 4; ++k)
+        EXPECT_GT (std::abs (fromA[(size_t) k][60] - fromA[(size_t) k - 1][60]), 1.0e-3f) << k;
 
-    RandomGlide a, b;
-    EXPECT_NE (sequence (a), sequence (b));
+    auto c = SeedSequence::fromClock(), d = SeedSequence::fromClock();
+    EXPECT_FALSE (c.isFixed());
+    EXPECT_NE (sequence (c.next()), sequence (d.next()));
 }

@@ -45,7 +45,8 @@ private:
 
 inline std::unique_ptr<VelmoraProcessor> makeInstance (double sampleRate = 48000.0, int blockSize = 64)
 {
-    auto p = VelmoraProcessor::create();
+    // Fixed seeds: a failing input must fail again when it is replayed.
+    auto p = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (1));
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
     return p;

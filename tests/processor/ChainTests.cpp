@@ -81,7 +81,12 @@ TEST (Chain, EchoRepeatLandsAtTheEchoDelay)
     // so the impulse leaves the chorus after 16 samples, comes back from the echo line after
     // d samples and passes the voices once more.
     const double fs = 48000.0;
-    for (float echoDelay : { 10.0f, 50.0f })
+    struct Case
+    {
+        float echoDelay;
+        int d; // round ((e^2 + 0.0001) * fs) samples for e = echoDelay / 100
+    };
+    for (const auto [echoDelay, d] : { Case { 10.0f, 485 }, Case { 50.0f, 12005 } })
     {
         auto p = make ({ { "Mode", 1 }, { "MultiDepth", 0 }, { "Mix", 100 }, { "EchoFeedback", 50 }, { "EchoDelay", echoDelay } }, fs);
         juce::AudioBuffer<float> audio (2, 96000);
@@ -91,8 +96,6 @@ TEST (Chain, EchoRepeatLandsAtTheEchoDelay)
         audio.setSample (1, at, 1.0f);
         render (*p, audio);
 
-        const float e = echoDelay * 0.01f;
-        const int d = (int) std::nearbyint ((e * e + 0.0001f) * (float) fs);
         const int tap = 16;
         const float* out = audio.getReadPointer (0);
         EXPECT_EQ (peakIndex (out, at, at + 2 * tap), at + tap) << echoDelay;

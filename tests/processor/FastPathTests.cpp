@@ -2,8 +2,9 @@
 // same state left behind.
 #include "halvex/dsp/Filters12dB.h"
 #include "plugin/dsp/GuardedBiquadQuad.h"
+#include "plugin/dsp/OutputLimiter.h"
+#include "plugin/dsp/Smoothers.h"
 #include "plugin/dsp/VelmoraRingBuffer.h"
-#include "plugin/processor/Smoothers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "plugin/dsp/RandomSeeds.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
 #include <functional>

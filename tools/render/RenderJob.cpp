@@ -2,7 +2,7 @@
 #include "PresetIO.h"
 
 #include "ParameterAssignments.h"
-#include "plugin/dsp/RandomSeeds.h"
+#include "plugin/dsp/EchoTime.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -117,7 +117,7 @@ RenderReport RenderSession::run (juce::AudioSource& source, juce::int64 inputLen
     if (processor->getEchoEnabled() && processor->getEchoFeedback() > 0.0f)
     {
         const double e = processor->getEchoDelay();
-        quietSeconds = std::max (quietSeconds, e * e + 0.0001 + 0.1);
+        quietSeconds = std::max (quietSeconds, EchoTime::seconds (e) + 0.1);
     }
     const auto quietNeeded = (juce::int64) std::llround (quietSeconds * rate);
     const double tailSeconds = settings.tailLimitSeconds > 0.0 ? settings.tailLimitSeconds : processor->getTailLengthSeconds();

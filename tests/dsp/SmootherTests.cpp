@@ -1,4 +1,5 @@
-#include "plugin/processor/Smoothers.h"
+#include "plugin/dsp/OutputLimiter.h"
+#include "plugin/dsp/Smoothers.h"
 
 #include <gtest/gtest.h>
 
