@@ -2,6 +2,7 @@
 # Runs the built LV2 bundle in jalv, a third-party LV2 host, on a private dummy JACK server:
 # - its Turtle must validate against the LV2 vocabularies;
 # - the bundle must be found under its URI, instantiate, and turn a click track into audio;
+# - jalv must list every preset the bundle describes, each with a name;
 # - a test file played through it must come back processed: at its defaults no echo, with
 #   parameters set through the host (Mix 100, an echo) the delayed copy where it belongs;
 # - the state jalv saves must hold those parameters, and a fresh jalv loading it must sound
@@ -90,8 +91,6 @@ juce_findings=(
   "error: Subject not in domain <http://usefulinc.com/ns/doap#Project> | PLUGIN | http://usefulinc.com/ns/doap#release | []"
   "error: Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData> | PLUGIN:UI | http://lv2plug.in/ns/lv2core#extensionData | http://lv2plug.in/ns/extensions/ui#noUserResize"
   "error: Object not in range <http://lv2plug.in/ns/lv2core#Feature> | PLUGIN:UI | http://lv2plug.in/ns/lv2core#optionalFeature | http://lv2plug.in/ns/ext/options#interface"
-  "error: Use of undefined property | [] | PLUGIN:Program | 0"
-  "error: Property <PLUGIN:Program> has no label | [] | PLUGIN:Program | 0"
 )
 unexpected=0
 for f in "${findings[@]+"${findings[@]}"}"; do
@@ -196,7 +195,8 @@ unset 'pids[${#pids[@]}-1]'
 # The test file at the defaults: the reference for "no echo".
 play_through "$client" "$work/defaults.wav"
 
-# The host must know the plug-in's parameters; then a clean shutdown.
+# The host must know the plug-in's presets and parameters; then a clean shutdown.
+echo presets >&3
 echo controls >&3
 sleep 1
 exec 3>&-
@@ -210,6 +210,17 @@ params=(Mode RetroRate RetroDepth RetroWidth MultiRate MultiDepth MultiWidth Det
 for p in "${params[@]}"; do
   grep -Eq "(^|[ >])velmora_$p = " "$work/jalv.log" || fail "jalv does not list the parameter $p"
 done
+
+# jalv prints each preset as "URI (label)". The bundle describes the factory bank; an entry
+# without a name is what JUCE's own Turtle step leaves when no host programs exist.
+described=$(grep -c "^[[:space:]]*a pset:Preset" "$bundle/manifest.ttl" || true)
+listed=$(grep -Ec "^(> )?$uri:[^ ]+ \(.*\)$" "$work/jalv.log" || true)
+unnamed=$(grep -Ec "^(> )?$uri:[^ ]+ \(\)$" "$work/jalv.log" || true)
+[ "$described" -gt 0 ] || fail "the bundle describes no presets"
+[ "$listed" -eq "$described" ] || fail "jalv lists $listed presets; the bundle describes $described"
+[ "$unnamed" -eq 0 ] || fail "jalv lists $unnamed preset(s) without a name"
+grep -Eq "^(> )?$uri:[^ ]+ \(Init\)$" "$work/jalv.log" || fail "jalv does not list the Init preset"
+echo "jalv lists $listed presets, each with a name"
 
 # 16-bit frames of (click, left, right) after the "data" chunk header. The plug-in must have
 # turned the clicks into something else (at the default Mix half of it is chorus and echo),
