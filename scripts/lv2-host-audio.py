@@ -161,22 +161,26 @@ def juce_base64(text):
     return value.to_bytes((6 * len(digits) + 7) // 8, "little")[:int(size)]
 
 
+def blob_params(blob, where):
+    """The PARAMS of a host state in copyXmlToBinary's framing: a magic number and the text
+    length ahead of the XML."""
+    magic, length = struct.unpack_from("<II", blob)
+    if magic != 0x21324356:
+        raise ValueError(f"{where}: the state is not the plug-in's XML state")
+    xml = blob[8:8 + length].decode("utf-8")
+    params = re.search(r"<PARAMS\b([^>]*)/?>", xml)
+    if not params:
+        raise ValueError(f"{where}: no parameters in the plug-in's state")
+    return {k: float(v) for k, v in re.findall(r'(\w+)="([^"]*)"', params.group(1))}
+
+
 def state_params(path):
     with open(path, encoding="utf-8") as f:
         ttl = f.read()
     found = re.search(r':StateString>\s+"([0-9]+\.[^"]*)"', ttl)
     if not found:
         raise ValueError(f"{path} holds no plug-in state string")
-    blob = juce_base64(found.group(1))
-    # copyXmlToBinary's framing: a magic number and the text length ahead of the XML.
-    magic, length = struct.unpack_from("<II", blob)
-    if magic != 0x21324356:
-        raise ValueError(f"{path}: the state string is not the plug-in's XML state")
-    xml = blob[8:8 + length].decode("utf-8")
-    params = re.search(r"<PARAMS\b([^>]*)/?>", xml)
-    if not params:
-        raise ValueError(f"{path}: no parameters in the plug-in's state")
-    return {k: float(v) for k, v in re.findall(r'(\w+)="([^"]*)"', params.group(1))}
+    return blob_params(juce_base64(found.group(1)), path)
 
 
 def main(argv):
