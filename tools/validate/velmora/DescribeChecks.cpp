@@ -73,13 +73,14 @@ const Checks describeChecks { 100, "describe", [] (Battery& battery)
                 names.add ("\"" + instance->getProgramName (i) + "\"");
             // The product lists the preset files as programs. The VST3 wrapper publishes them
             // from the instance's folders (two user presets are there for this run); JUCE's
-            // LV2 host reads presets from the bundle's Turtle files only, and the bundle ships
-            // none, so it has one nameless program.
+            // LV2 host reads presets from the bundle's Turtle files only, which describe the
+            // factory bank, every preset by its name.
             if (f == Format::vst3)
                 findings.expect (names.contains ("\"First\"") && names.contains ("\"Second\""),
                                  "the user presets First and Second are not among the programs");
             else
-                findings.expect (n == 1, "expected one program from a bundle without presets, got " + juce::String (n));
+                findings.expect (n > 1 && names.contains ("\"Init\"") && ! names.contains ("\"\""),
+                                 "expected the named factory presets from the bundle, got " + juce::String (n) + " programs");
             // Hosts ask for indices out of range too: an empty name, not a crash.
             findings.expect (instance->getProgramName (-1).isEmpty() && instance->getProgramName (n + 5).isEmpty(),
                              "a name for an index out of range");
