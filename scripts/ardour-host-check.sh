@@ -11,7 +11,7 @@
 #   Ardour renders of each take through the plug-in must equal velmora-render of the same take
 #   with the same settings, and an automated LV2 parameter must reach the plug-in. (Ardour
 #   records the rendered tracks rather than exporting them: its export corrupts the heap in
-#   about one run in five, with or without a plug-in; see tests/host/ardour/session.lua.)
+#   roughly one run in four, with or without a plug-in; see tests/host/ardour/session.lua.)
 # Everything (home, Ardour's configuration and caches, the session, the plug-in search paths,
 # the plug-in's data folders) lives in one temporary folder, removed at the end. No server,
 # port or display is shared with other tests.

@@ -14,7 +14,7 @@
 --     tracks puts out on a track of its own ("LV2Out", "VST3Out", "AutomatedOut").
 --
 -- Ardour 7.3's export (the Lua SimpleExport and ardour7-export alike) corrupts the heap in
--- about one run in five on this machine, with or without a plug-in in the session, so the
+-- roughly one run in four on this machine, with or without a plug-in in the session, so the
 -- rendered audio is recorded instead: the same plug-in processing, written by Ardour's
 -- capture path rather than its export graph.
 --
