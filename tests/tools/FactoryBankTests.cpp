@@ -2,7 +2,7 @@
 // Init is the defaults, and a broken table row is reported rather than skipped. The LV2
 // bundle describes the same presets, each carrying the state that loading it gives.
 #include "FactoryBank.h"
-#include "Lv2Presets.h"
+#include "tools/presets/Lv2Presets.h"
 #include "PresetIO.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestFolders.h"

@@ -1,6 +1,6 @@
-#include "Lv2Presets.h"
+#include "tools/presets/Lv2Presets.h"
 
-#include "FactoryBank.h"
+#include "tools/presets/FactoryBank.h"
 
 #include "plugin/processor/VelmoraProcessor.h"
 

@@ -1,7 +1,7 @@
 // velmora-presets: writes the factory banks from their tables, e.g. into the shared product
 // folder at install time, and describes them as LV2 presets in a built LV2 bundle.
 #include "FactoryBank.h"
-#include "Lv2Presets.h"
+#include "tools/presets/Lv2Presets.h"
 #include "halvex/state/AppFolders.h"
 
 #include <juce_events/juce_events.h>
