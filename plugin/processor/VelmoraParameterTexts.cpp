@@ -1,6 +1,6 @@
 #include "VelmoraParameterTexts.h"
 
-#include "../../halvex/state/SafeXml.h"
+#include "../../halvex/state/UntrustedNumber.h"
 
 #include <cmath>
 
@@ -23,7 +23,7 @@ float parseNumber (const juce::String& text)
     if (! startsNumeric)
         return 0.0f;
     // Not JUCE's reader: its exponent overflows on hosts' texts like "1e99999999999".
-    const double v = halvex::SafeXml::readNumber (t);
+    const double v = halvex::UntrustedNumber::read (t);
     if (std::isnan (v))
         return 0.0f;
     return (float) juce::jlimit ((double) -std::numeric_limits<float>::max(), (double) std::numeric_limits<float>::max(), v);

@@ -3,6 +3,7 @@
 // that saves and restores to the same bytes. Nothing crashes or hangs, nothing on disk changes
 // and no file outside the preset folders finds its way into the state.
 #include "StateTestSupport.h"
+#include "halvex/state/UntrustedNumber.h"
 
 #include <cmath>
 #include <functional>
@@ -506,12 +507,12 @@ TEST (UntrustedNumbers, ReadLikeJuceAndSaturateLongExponents)
 
     for (const auto& c : ordinary)
     {
-        EXPECT_EQ (halvex::SafeXml::readNumber (c.text), c.expected) << '"' << c.text << '"';
-        EXPECT_EQ (halvex::SafeXml::readNumber (c.text), juce::String (c.text).getDoubleValue()) << '"' << c.text << '"';
+        EXPECT_EQ (halvex::UntrustedNumber::read (c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ (halvex::UntrustedNumber::read (c.text), juce::String (c.text).getDoubleValue()) << '"' << c.text << '"';
     }
     for (const auto& c : longExponents)
-        EXPECT_EQ (halvex::SafeXml::readNumber (c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ (halvex::UntrustedNumber::read (c.text), c.expected) << '"' << c.text << '"';
 
-    EXPECT_TRUE (std::isnan (halvex::SafeXml::readNumber ("nan")));
+    EXPECT_TRUE (std::isnan (halvex::UntrustedNumber::read ("nan")));
 }
 } // namespace
