@@ -171,19 +171,18 @@ void PluginProcessor::initialiseStateManagers()
     processorParams->setFreezer (freezer.get());
 
     const auto shared = getSharedProductFolder(), user = getUserProductFolder();
-    const juce::String extension (".qopreset");
 
     PresetStateManager& presetState = nativeParams.size() > 0 ? static_cast<PresetStateManager&> (nativeParams)
                                                               : *processorParams;
     presetManager = std::make_unique<PresetFileManager> (
         *this, presetState,
         PresetFileManager::Folders { shared.getChildFile ("presets"), shared.getChildFile ("DesignersPresets"), user.getChildFile ("presets") },
-        extension, globalPreferences.get());
+        presetFileExtension, globalPreferences.get());
 
     midiPresetManager = std::make_unique<PresetFileManager> (
         *this, *midiMapper,
         PresetFileManager::Folders { shared.getChildFile ("midi"), {}, user.getChildFile ("midi") },
-        extension, globalPreferences.get());
+        presetFileExtension, globalPreferences.get());
 
     changeCounting = std::make_unique<ChangeCounting> (*this);
     presetManager->addListener (changeCounting.get());
@@ -214,7 +213,7 @@ void PluginProcessor::loadMidiProgramsOnce()
     if (! folder.isDirectory())
         return;
 
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*.qopreset");
+    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, juce::String ("*") + presetFileExtension);
     juce::File::NaturalFileComparator comparator (false);
     files.sort (comparator);
 

@@ -364,10 +364,21 @@ void PresetFileManager::addStateTo (juce::XmlElement& document)
     ref->setAttribute ("dirty", modified.load() ? "1" : "0");
 }
 
+bool PresetFileManager::isValidPresetName (const juce::String& name)
+{
+    // An empty name (a file that is only an extension) or a leading dot makes a hidden file
+    // that never lists; a separator, or "..", leads out of the folder.
+    return name.trim().isNotEmpty() && ! name.startsWithChar ('.') && ! name.containsAnyOf ("/\\");
+}
+
+bool PresetFileManager::savePreset (const juce::File& folder, const juce::String& name)
+{
+    return isValidPresetName (name) && folder != juce::File() && savePreset (folder.getChildFile (name + extension));
+}
+
 bool PresetFileManager::savePreset (const juce::File& file)
 {
-    // A name that is empty (or only an extension) would be a hidden file that never lists.
-    if (file == juce::File() || nameOf (file).trim().isEmpty() || file.getFileName().startsWithChar ('.'))
+    if (file == juce::File() || ! isValidPresetName (nameOf (file)))
         return false;
 
     auto root = processor.createPresetRootElement();
@@ -403,10 +414,7 @@ bool PresetFileManager::renamePreset (const juce::File& file, const juce::String
         if (folder != juce::File() && file.isAChildOf (folder))
             return false;
 
-    const auto legalName = juce::File::createLegalFileName (newName);
-
-    if (newName.trim().isEmpty() || newName.startsWithChar ('.') || legalName != newName
-        || newName.containsAnyOf ("/\\") || ! file.existsAsFile())
+    if (! isValidPresetName (newName) || ! file.existsAsFile())
         return false;
 
     const auto target = file.getSiblingFile (newName + extension);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetFileExtension.h"
 #include "PresetStateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,10 +63,18 @@ public:
     /** Tracked elements, then the reference to the current preset (host state form). */
     void addStateTo (juce::XmlElement& document);
 
-    /** False when nothing was written: an empty name, or the file could not be written. */
+    /** The one rule for preset names, whether saved or renamed: refused only when empty (or
+        blank), hidden (a leading dot) or holding a path separator, which would take the file
+        out of its folder. Characters the file system itself refuses fail the write instead. */
+    static bool isValidPresetName (const juce::String& name);
+
+    /** False when nothing was written: a name refused by isValidPresetName, or the file could
+        not be written. */
     bool savePreset (const juce::File& file);
-    /** False when refused: factory or designers presets, names that are empty, hidden, hold
-        path separators or characters illegal in file names, or name another existing file. */
+    /** Saves NAME plus the extension in FOLDER (the form a save dialog gives). */
+    bool savePreset (const juce::File& folder, const juce::String& name);
+    /** False when refused: factory or designers presets, names refused by isValidPresetName,
+        or names of another existing file. */
     bool renamePreset (const juce::File& file, const juce::String& newName);
     void rescanUserPresets();
     void saveRecentFiles();

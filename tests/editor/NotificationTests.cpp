@@ -164,7 +164,7 @@ TEST (Notifications, PresetAndFreezerChangesAreCounted)
 
     processor->getValueTreeState().getParameter ("Mix")->setValueNotifyingHost (0.9f);
     processor->dispatchMessageThreadWork();
-    const auto file = processor->getPresetManager()->getUserFolder().getChildFile ("Counted" + juce::String (".qopreset"));
+    const auto file = processor->getPresetManager()->getUserFolder().getChildFile (juce::String ("Counted") + halvex::presetFileExtension);
     ASSERT_TRUE (processor->getPresetManager()->savePreset (file));
     EXPECT_NE (processor->getPresetChanges().get(), presets);
 }

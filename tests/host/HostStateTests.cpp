@@ -6,6 +6,7 @@
 //   LV2:  a Turtle preset whose state property ...:StateString holds the product's binary
 //         block in JUCE's base64 form.
 #include "BuiltPlugin.h"
+#include "../../halvex/state/PresetFileExtension.h"
 
 #include <gtest/gtest.h>
 
@@ -344,7 +345,7 @@ TEST_P (HostState, PresetReferenceRestoresTheSessionValuesAndComesBack)
 {
     // The file disagrees with the session on every value it names; it must exist before an
     // instance scans the preset folders.
-    writePreset (productFolder ("user").getChildFile ("presets/Bank/Hostless.qopreset"),
+    writePreset (productFolder ("user").getChildFile (juce::String ("presets/Bank/Hostless") + halvex::presetFileExtension),
                  R"(Mode="2" Mix="70" EchoFeedback="40" RetroRate="90" Hipass="500" Lowpass="3000" OutputGain="6")");
 
     for (const char* dirty : { "0", "1" })
@@ -388,7 +389,7 @@ TEST_P (HostState, PresetReferenceRestoresTheSessionValuesAndComesBack)
 
 TEST_P (HostState, OlderDocumentAppliesItsValues)
 {
-    writePreset (productFolder ("shared").getChildFile ("presets/Bank/Old.qopreset"), R"(Mode="0" Mix="90" RandDepth="5")");
+    writePreset (productFolder ("shared").getChildFile (juce::String ("presets/Bank/Old") + halvex::presetFileExtension), R"(Mode="0" Mix="90" RandDepth="5")");
 
     // Where the old absolute path leads: a factory preset that is there, or nothing.
     struct Case { const char* file; const char* expectedPath; };
@@ -491,7 +492,7 @@ TEST_P (HostState, PresetThatNamesItselfLoadsOnce)
 {
     // A preset file is not a host state, but nothing stops it carrying a reference; one that
     // names itself must not send the loader round in circles inside the host's process.
-    const auto loop = productFolder ("user").getChildFile ("presets/Bank/Loop.qopreset");
+    const auto loop = productFolder ("user").getChildFile (juce::String ("presets/Bank/Loop") + halvex::presetFileExtension);
     loop.getParentDirectory().createDirectory();
     ASSERT_TRUE (loop.replaceWithText (R"(<Velmora><PARAMS Mode="3" Mix="90"/><lastPreset root="USER" path="Bank/Loop.qopreset" dirty="0"/></Velmora>)"));
 

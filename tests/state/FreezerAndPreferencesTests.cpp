@@ -13,8 +13,8 @@ protected:
 
 TEST_F (Freezer, FrozenParametersSurvivePresetLoadsAndTheirUndo)
 {
-    const auto a = writePreset (userPresets().getChildFile ("A.qopreset"), "Mix=20 Mode=2");
-    const auto b = writePreset (userPresets().getChildFile ("B.qopreset"), "Mix=80");
+    const auto a = writePreset (presetFile (userPresets(), "A"), "Mix=20 Mode=2");
+    const auto b = writePreset (presetFile (userPresets(), "B"), "Mix=80");
     ProcessorHarness::set (*p, "Mix", 33.0f);
     ProcessorHarness::set (*p, "OutputGain", 4.0f); // in neither preset
     freezer().setFrozen ("Mix", true);

@@ -24,8 +24,8 @@ protected:
 
 TEST_F (HostState, RestoringIntoAFreshInstanceGivesBackTheSameState)
 {
-    const auto preset = writePreset (userPresets().getChildFile ("Guitars/Shimmer.qopreset"), "Mode=1 Mix=30");
-    const auto midiPreset = folders.user().getChildFile ("midi/Knobs.qopreset");
+    const auto preset = writePreset (presetFile (userPresets(), "Guitars/Shimmer"), "Mode=1 Mix=30");
+    const auto midiPreset = presetFile (folders.user(), "midi/Knobs");
     midiPreset.getParentDirectory().createDirectory();
     midiPreset.replaceWithText ("<Velmora><MIDImapping Mix=\"7\"/></Velmora>");
 
@@ -72,7 +72,7 @@ TEST_F (HostState, StoredDocumentRestoresItsOwnValuesOverTheChangedFile)
 {
     // The file changed on disk since the session was saved: the session's values win and the
     // file stays the current preset, still marked modified.
-    writePreset (userPresets().getChildFile ("Guitars/Shimmer.qopreset"), "Mode=2 Mix=99 MultiDepth=10");
+    writePreset (presetFile (userPresets(), "Guitars/Shimmer"), "Mode=2 Mix=99 MultiDepth=10");
     auto p = makeInstance();
     restoreXml (*p, *fixture ("host-state-1.1.0.xml"));
 
@@ -96,7 +96,7 @@ TEST_F (HostState, StoredDocumentRestoresItsOwnValuesOverTheChangedFile)
 
 TEST_F (HostState, OlderDocumentsFindTheirPresetThroughTheConvertedPath)
 {
-    const auto preset = writePreset (factoryPresets().getChildFile ("Wide and Ambient/Drift.qopreset"), "Mode=3 Mix=10");
+    const auto preset = writePreset (presetFile (factoryPresets(), "Wide and Ambient/Drift"), "Mode=3 Mix=10");
     auto p = makeInstance();
     ProcessorHarness::set (*p, "OutputGain", 6.0f);
     p->getFreezer()->setFrozen ("Mix", true);

@@ -220,13 +220,13 @@ protected:
         places.secretText.getParentDirectory().createDirectory();
         places.secretText.replaceWithText ("13.25 " + juce::String (secretMarker));
 
-        places.secretPreset = folders.user().getChildFile ("secret.qopreset");
+        places.secretPreset = presetFile (folders.user(), "secret");
         places.secretPreset.replaceWithText ("<Velmora description=\"" + juce::String (secretMarker)
                                              + "\"><PARAMS Mode=\"3\" Mix=\"13.25\"/></Velmora>");
 
         // A preset that names itself as the one to load.
         userPresets().createDirectory();
-        userPresets().getChildFile ("Loop.qopreset").replaceWithText (reference ("USER", "Loop.qopreset") (places));
+        presetFile (userPresets(), "Loop").replaceWithText (reference ("USER", "Loop.qopreset") (places));
     }
 
     /** An instance away from its defaults, so that any change to it shows. */
@@ -384,7 +384,7 @@ TEST_P (HostileCorpus, PresetFile)
         {
             SCOPED_TRACE (juce::String (folder) + (withUndo ? " with undo" : " without undo"));
 
-            const auto file = userPresets().getChildFile (juce::String (folder) + c.name + ".qopreset");
+            const auto file = presetFile (userPresets(), juce::String (folder) + c.name);
             ASSERT_TRUE (file.getParentDirectory().createDirectory());
             ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
 

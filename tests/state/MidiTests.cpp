@@ -111,9 +111,9 @@ TEST_F (Midi, LearningBindsTheLastControllerOnTheMessageThread)
 TEST_F (Midi, ProgramChangesLoadTheMidiProgramsBankOnTheMessageThread)
 {
     const auto bank = userPresets().getChildFile ("MIDI Programs");
-    writePreset (bank.getChildFile ("1 Clean.qopreset"), "Mix=11");
-    writePreset (bank.getChildFile ("2 Wide.qopreset"), "Mix=22");
-    writePreset (bank.getChildFile ("10 Echo.qopreset"), "Mix=33");
+    writePreset (presetFile (bank, "1 Clean"), "Mix=11");
+    writePreset (presetFile (bank, "2 Wide"), "Mix=22");
+    writePreset (presetFile (bank, "10 Echo"), "Mix=33");
     p.reset();
     SetUp(); // the bank is read once, when the first instance starts
 
@@ -156,8 +156,8 @@ TEST_F (Midi, ControllerHandlingNeverAllocates)
 
 TEST_F (Midi, HostProgramsIgnoreTheFirstSecondAndRepeats)
 {
-    writePreset (userPresets().getChildFile ("A.qopreset"), "Mix=11");
-    writePreset (userPresets().getChildFile ("B.qopreset"), "Mix=22");
+    writePreset (presetFile (userPresets(), "A"), "Mix=11");
+    writePreset (presetFile (userPresets(), "B"), "Mix=22");
     p = makeInstance();
     RecordingPresetListener listener;
     p->getPresetManager()->addListener (&listener);

@@ -207,7 +207,7 @@ TEST_F (ProcessorSet, AutomationFromSeveralThreadsAtOnceMarksThePresetModified)
 {
     auto* manager = p->getPresetManager();
     ASSERT_NE (manager, nullptr);
-    const auto preset = writePreset (userPresets().getChildFile ("Calm.qopreset"), "Mix=40");
+    const auto preset = writePreset (presetFile (userPresets(), "Calm"), "Mix=40");
     manager->loadPresetFile (preset.getFullPathName(), nullptr);
     manager->dispatchPendingNotifications();
     ASSERT_FALSE (manager->isModified());

@@ -29,7 +29,7 @@ TEST_F (PresetFiles, SavedFileMatchesTheStoredBytes)
     manager().setAuthor ("Quarno Sound Team");
     manager().setDescription ("Wide detuned doubling for clean arpeggios & pads, with a short echo behind it.");
 
-    const auto file = userPresets().getChildFile ("Keys/Glass Pad.qopreset");
+    const auto file = presetFile (userPresets(), "Keys/Glass Pad");
     ASSERT_TRUE (manager().savePreset (file));
 
     const juce::File expected (VELMORA_TEST_FIXTURES "/state/glass-pad.qopreset");
@@ -46,26 +46,26 @@ TEST_F (PresetFiles, SavedFileMatchesTheStoredBytes)
 TEST_F (PresetFiles, ListsValidPresetsRecursivelyInNaturalOrder)
 {
     const auto f = factoryPresets();
-    for (auto name : { "Bank 10/b.qopreset", "Bank 2/a.qopreset", "x10.qopreset", "x9.qopreset", "Bank 2/Sub/c.qopreset" })
-        writePreset (f.getChildFile (name), "Mix=10");
+    for (auto name : { "Bank 10/b", "Bank 2/a", "x10", "x9", "Bank 2/Sub/c" })
+        writePreset (presetFile (f, name), "Mix=10");
 
-    writePreset (f.getChildFile (".hidden.qopreset"), "Mix=10");
-    writePreset (f.getChildFile (".HiddenBank/d.qopreset"), "Mix=10");
-    writePreset (f.getChildFile ("foreign.qopreset"), "Mix=10", "OtherProduct");
+    writePreset (presetFile (f, ".hidden"), "Mix=10");
+    writePreset (presetFile (f, ".HiddenBank/d"), "Mix=10");
+    writePreset (presetFile (f, "foreign"), "Mix=10", "OtherProduct");
     writePreset (f.getChildFile ("wrong.xml"), "Mix=10");
-    f.getChildFile ("garbage.qopreset").replaceWithText ("<Velmora");
+    presetFile (f, "garbage").replaceWithText ("<Velmora");
     rescanFactory();
 
     juce::StringArray names;
     for (const auto& path : manager().getFactoryFiles())
-        names.add (juce::File (path).getRelativePathFrom (f));
+        names.add (juce::File (path).getRelativePathFrom (f).dropLastCharacters (juce::String (halvex::presetFileExtension).length()));
 
-    EXPECT_EQ (names.joinIntoString ("|"), "Bank 2/a.qopreset|Bank 2/Sub/c.qopreset|Bank 10/b.qopreset|x9.qopreset|x10.qopreset");
-    EXPECT_FALSE (manager().isValidPresetFile (f.getChildFile ("foreign.qopreset").getFullPathName()));
-    EXPECT_FALSE (manager().isValidPresetFile ("relative/path.qopreset"));
+    EXPECT_EQ (names.joinIntoString ("|"), "Bank 2/a|Bank 2/Sub/c|Bank 10/b|x9|x10");
+    EXPECT_FALSE (manager().isValidPresetFile (presetFile (f, "foreign").getFullPathName()));
+    EXPECT_FALSE (manager().isValidPresetFile (juce::String ("relative/path") + halvex::presetFileExtension));
 
     // The host sees the same files as programs: user ones first, then factory.
-    writePreset (userPresets().getChildFile ("Mine.qopreset"), "Mix=20");
+    writePreset (presetFile (userPresets(), "Mine"), "Mix=20");
     rescanFactory();
     EXPECT_EQ (p->getNumPrograms(), 6);
     EXPECT_EQ (p->getProgramName (0), "Mine");
@@ -77,9 +77,9 @@ TEST_F (PresetFiles, SpecialFilesNamedLikePresetsAreSkippedWithoutOpeningThem)
 {
     // Opening a FIFO blocks until a writer appears: the scan must never try.
     userPresets().createDirectory();
-    const auto fifo = userPresets().getChildFile ("Pipe.qopreset");
+    const auto fifo = presetFile (userPresets(), "Pipe");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    writePreset (userPresets().getChildFile ("Real.qopreset"), "Mix=10");
+    writePreset (presetFile (userPresets(), "Real"), "Mix=10");
 
     rescanFactory();
     EXPECT_EQ (manager().getUserFiles().size(), 1);
@@ -90,8 +90,8 @@ TEST_F (PresetFiles, SpecialFilesNamedLikePresetsAreSkippedWithoutOpeningThem)
 
 TEST_F (PresetFiles, UndoOfALoadRestoresValuesNameAndModifiedFlag)
 {
-    const auto a = writePreset (userPresets().getChildFile ("A.qopreset"), "Mix=20 Mode=1");
-    const auto b = writePreset (userPresets().getChildFile ("B.qopreset"), "Mix=80 Mode=3");
+    const auto a = writePreset (presetFile (userPresets(), "A"), "Mix=20 Mode=1");
+    const auto b = writePreset (presetFile (userPresets(), "B"), "Mix=80 Mode=3");
     auto& undo = p->getUndoManager();
 
     manager().loadPresetFile (a.getFullPathName(), &undo);
@@ -122,7 +122,7 @@ TEST_F (PresetFiles, UndoOfALoadRestoresValuesNameAndModifiedFlag)
 
 TEST_F (PresetFiles, ReloadingTheCurrentPresetOnlyWhenModified)
 {
-    const auto a = writePreset (userPresets().getChildFile ("A.qopreset"), "Mix=20");
+    const auto a = writePreset (presetFile (userPresets(), "A"), "Mix=20");
     auto& undo = p->getUndoManager();
 
     manager().loadPresetFile (a.getFullPathName(), &undo);
@@ -142,7 +142,7 @@ TEST_F (PresetFiles, RecentListKeepsTheTenNewestWithoutDuplicates)
 {
     juce::StringArray paths;
     for (int i = 0; i < 11; ++i)
-        paths.add (writePreset (userPresets().getChildFile ("P" + juce::String (i) + ".qopreset"), "Mix=" + juce::String (i)).getFullPathName());
+        paths.add (writePreset (presetFile (userPresets(), "P" + juce::String (i)), "Mix=" + juce::String (i)).getFullPathName());
 
     for (const auto& path : paths)
         manager().loadPresetFile (path, nullptr);
@@ -159,7 +159,7 @@ TEST_F (PresetFiles, RecentListKeepsTheTenNewestWithoutDuplicates)
 
 TEST_F (PresetFiles, EveryNewInstanceStartsWithTheDefaultPreset)
 {
-    const auto a = writePreset (userPresets().getChildFile ("Start.qopreset"), "Mix=12 Mode=2");
+    const auto a = writePreset (presetFile (userPresets(), "Start"), "Mix=12 Mode=2");
     manager().setDefaultPreset (a.getFullPathName());
     p.reset();
 
@@ -170,16 +170,16 @@ TEST_F (PresetFiles, EveryNewInstanceStartsWithTheDefaultPreset)
 
 TEST_F (PresetFiles, RenameRefusesAnythingThatWouldLoseOrMoveAFile)
 {
-    const auto factory = writePreset (factoryPresets().getChildFile ("F.qopreset"), "Mix=1");
-    const auto mine = writePreset (userPresets().getChildFile ("Bank/Mine.qopreset"), "Mix=2");
-    const auto other = writePreset (userPresets().getChildFile ("Bank/Other.qopreset"), "Mix=3");
+    const auto factory = writePreset (presetFile (factoryPresets(), "F"), "Mix=1");
+    const auto mine = writePreset (presetFile (userPresets(), "Bank/Mine"), "Mix=2");
+    const auto other = writePreset (presetFile (userPresets(), "Bank/Other"), "Mix=3");
     rescanFactory();
     const auto otherBytes = other.loadFileAsString();
 
     EXPECT_FALSE (manager().renamePreset (factory, "G"));
     EXPECT_TRUE (factory.existsAsFile());
 
-    for (auto bad : { "Other", "", "  ", ".hidden", "../Escaped", "Sub/Name", "a\\b", "what?", "x:y" })
+    for (auto bad : { "Other", "", ".hidden", "../Escaped", "Sub/Name" })
     {
         SCOPED_TRACE (bad);
         EXPECT_FALSE (manager().renamePreset (mine, bad));
@@ -189,16 +189,56 @@ TEST_F (PresetFiles, RenameRefusesAnythingThatWouldLoseOrMoveAFile)
     EXPECT_EQ (userPresets().findChildFiles (juce::File::findFiles, true, "*").size(), 2);
 }
 
+// Whichever way a preset gets its name, one rule decides: refused only when empty, hidden or
+// leading out of its folder.
+TEST_F (PresetFiles, SaveAndRenameAcceptTheSameNames)
+{
+    struct Case { const char* name; bool accepted; };
+    const Case cases[] {
+        { "Lead #2", true }, { "Pad, warm", true }, { "what?", true }, { "x:y", true },
+        { "50% \"wet\" & <dry>", true }, { "Gr\xc3\xb6\xc3\x9f" "e;*|", true }, { " Leading space", true },
+        { "", false }, { "   ", false }, { ".hidden", false }, { "..", false }, { "../Escaped", false },
+        { "Sub/Name", false }, { "a\\b", false }, { "/absolute", false },
+    };
+    const auto bank = userPresets().getChildFile ("Bank");
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name);
+        SCOPED_TRACE (name);
+        EXPECT_EQ (Manager::isValidPresetName (name), c.accepted);
+
+        EXPECT_EQ (manager().savePreset (bank, name), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_TRUE (presetFile (bank, name).deleteFile());
+        }
+
+        const auto original = writePreset (presetFile (bank, "Original"), "Mix=5");
+        EXPECT_EQ (manager().renamePreset (original, name), c.accepted);
+        EXPECT_NE (original.existsAsFile(), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_TRUE (presetFile (bank, name).deleteFile());
+        }
+
+        // Nothing was written anywhere else.
+        EXPECT_EQ (folders.getRoot().findChildFiles (juce::File::findFiles, true, juce::String ("*") + halvex::presetFileExtension).size(),
+                   c.accepted ? 0 : 1);
+        original.deleteFile();
+    }
+}
+
 TEST_F (PresetFiles, RenamingTheCurrentPresetKeepsItCurrent)
 {
-    const auto mine = writePreset (userPresets().getChildFile ("Bank/Mine.qopreset"), "Mix=2");
+    const auto mine = writePreset (presetFile (userPresets(), "Bank/Mine"), "Mix=2");
     rescanFactory();
     manager().loadPresetFile (mine.getFullPathName(), nullptr);
     RecordingPresetListener listener;
     manager().addListener (&listener);
 
     ASSERT_TRUE (manager().renamePreset (mine, "Yours"));
-    const auto renamed = userPresets().getChildFile ("Bank/Yours.qopreset");
+    const auto renamed = presetFile (userPresets(), "Bank/Yours");
     EXPECT_TRUE (renamed.existsAsFile());
     EXPECT_FALSE (mine.exists());
     EXPECT_EQ (manager().getCurrentPreset(), renamed.getFullPathName());
@@ -210,14 +250,14 @@ TEST_F (PresetFiles, RenamingTheCurrentPresetKeepsItCurrent)
 
 TEST_F (PresetFiles, SavingRefusesAnEmptyNameAndReplacesAnExistingFile)
 {
-    for (auto name : { ".qopreset", "   .qopreset", ".hidden.qopreset" })
+    for (auto name : { "", "   ", ".hidden" })
     {
         SCOPED_TRACE (name);
-        EXPECT_FALSE (manager().savePreset (userPresets().getChildFile (name)));
+        EXPECT_FALSE (manager().savePreset (presetFile (userPresets(), name)));
     }
     EXPECT_TRUE (userPresets().findChildFiles (juce::File::findFiles, true, "*").isEmpty());
 
-    const auto target = writePreset (userPresets().getChildFile ("Same.qopreset"), "Mix=1");
+    const auto target = writePreset (presetFile (userPresets(), "Same"), "Mix=1");
     ProcessorHarness::set (*p, "Mix", 64.0f);
     ASSERT_TRUE (manager().savePreset (target));
     EXPECT_EQ (manager().getCurrentPreset(), target.getFullPathName());
@@ -230,7 +270,7 @@ TEST_F (PresetFiles, SavingRefusesAnEmptyNameAndReplacesAnExistingFile)
 
 TEST_F (PresetFiles, ClipboardTextIsOneLineAndPastesIntoTheCurrentPreset)
 {
-    const auto a = writePreset (userPresets().getChildFile ("A.qopreset"), "Mix=20");
+    const auto a = writePreset (presetFile (userPresets(), "A"), "Mix=20");
     manager().loadPresetFile (a.getFullPathName(), nullptr);
     ProcessorHarness::set (*p, "Mode", 3.0f);
     manager().setAuthor ("Someone");
@@ -241,7 +281,7 @@ TEST_F (PresetFiles, ClipboardTextIsOneLineAndPastesIntoTheCurrentPreset)
 
     const auto other = makeInstance();
     auto& otherManager = *other->getPresetManager();
-    const auto b = writePreset (userPresets().getChildFile ("B.qopreset"), "Mix=90");
+    const auto b = writePreset (presetFile (userPresets(), "B"), "Mix=90");
     otherManager.loadPresetFile (b.getFullPathName(), nullptr);
 
     ASSERT_TRUE (otherManager.loadStateFromClipboardText (text));
@@ -271,7 +311,7 @@ TEST_F (PresetFiles, CopyAndPasteGoThroughTheSystemClipboard)
 
 TEST_F (PresetFiles, ModifiedFlagRaisedOnTheAudioThreadIsAnnouncedOnTheMessageThread)
 {
-    const auto a = writePreset (userPresets().getChildFile ("A.qopreset"), "Mix=20");
+    const auto a = writePreset (presetFile (userPresets(), "A"), "Mix=20");
     manager().loadPresetFile (a.getFullPathName(), nullptr);
     RecordingPresetListener listener;
     manager().addListener (&listener);
@@ -297,9 +337,9 @@ TEST_F (PresetFiles, ModifiedFlagRaisedOnTheAudioThreadIsAnnouncedOnTheMessageTh
 TEST_F (PresetFiles, MenuItemsFollowThePathList)
 {
     const auto f = factoryPresets();
-    writePreset (f.getChildFile ("Keys/k2.qopreset"), "Mix=1");
-    writePreset (f.getChildFile ("Keys/k10.qopreset"), "Mix=1");
-    writePreset (f.getChildFile ("Init.qopreset"), "Mix=1");
+    writePreset (presetFile (f, "Keys/k2"), "Mix=1");
+    writePreset (presetFile (f, "Keys/k10"), "Mix=1");
+    writePreset (presetFile (f, "Init"), "Mix=1");
     f.getChildFile ("Empty Bank").createDirectory();
 
     juce::PopupMenu menu;
@@ -309,9 +349,9 @@ TEST_F (PresetFiles, MenuItemsFollowThePathList)
 
     EXPECT_EQ (id, 103);
     ASSERT_EQ (paths.size(), 3);
-    EXPECT_TRUE (paths[0].endsWith ("Init.qopreset"));
-    EXPECT_TRUE (paths[1].endsWith ("k2.qopreset"));
-    EXPECT_TRUE (paths[2].endsWith ("k10.qopreset"));
+    EXPECT_EQ (paths[0], presetFile (f, "Init").getFullPathName());
+    EXPECT_EQ (paths[1], presetFile (f, "Keys/k2").getFullPathName());
+    EXPECT_EQ (paths[2], presetFile (f, "Keys/k10").getFullPathName());
     EXPECT_EQ (menu.getNumItems(), 2); // the "Keys" submenu and "Init"; the empty bank is left out
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "halvex/state/AppFolders.h"
+#include "halvex/state/PresetFileExtension.h"
 
 /** Points every data folder (and so the preferences file) into a fresh temporary root for
     the lifetime of the object, and removes it afterwards. The name is unique across the
@@ -30,3 +31,9 @@ public:
 private:
     const juce::File previous, root;
 };
+
+/** A preset file's place: NAME (which may start with bank folders) plus the extension. */
+inline juce::File presetFile (const juce::File& folder, const juce::String& name)
+{
+    return folder.getChildFile (name + halvex::presetFileExtension);
+}

@@ -52,13 +52,13 @@ TEST_F (FactoryBankTest, ShippedBanksLoadInTheProduct)
     }
 
     // Init puts every parameter back to its default.
-    manager.loadPresetFile (shared.getChildFile ("presets/Init.qopreset").getFullPathName(), nullptr);
+    manager.loadPresetFile (presetFile (shared, "presets/Init").getFullPathName(), nullptr);
     for (auto* param : p.getParameters())
         EXPECT_EQ (param->getValue(), param->getDefaultValue()) << param->getName (32);
 
     auto& midi = *p.getMidiPresetManager();
     ASSERT_FALSE (midi.getFactoryFiles().isEmpty());
-    midi.loadPresetFile (shared.getChildFile ("midi/Mod Wheel and Expression.qopreset").getFullPathName(), nullptr);
+    midi.loadPresetFile (presetFile (shared, "midi/Mod Wheel and Expression").getFullPathName(), nullptr);
     EXPECT_EQ (p.getMidiMapper().controllerForParam ("Mix"), 1);
     EXPECT_EQ (p.getMidiMapper().controllerForParam ("OutputGain"), 11);
 }
@@ -90,7 +90,7 @@ TEST_F (FactoryBankTest, RendererPresetOptionsRoundTrip)
     auto& a = *aInstance;
     ProcessorHarness::set (a, "Mode", 3.0f);
     ProcessorHarness::set (a, "EchoDelay", 40.0f);
-    const auto file = folders.getRoot().getChildFile ("x.qopreset");
+    const auto file = presetFile (folders.getRoot(), "x");
     ASSERT_EQ (PresetIO::saveParameterPreset (a, file), "");
 
     const auto bInstance = VelmoraProcessor::create();
@@ -100,7 +100,7 @@ TEST_F (FactoryBankTest, RendererPresetOptionsRoundTrip)
     for (auto* param : a.getParameters())
         EXPECT_EQ (param->getValue(), b.getParameters()[param->getParameterIndex()]->getValue());
 
-    EXPECT_NE (PresetIO::loadParameterPreset (b, folders.getRoot().getChildFile ("missing.qopreset")), "");
+    EXPECT_NE (PresetIO::loadParameterPreset (b, presetFile (folders.getRoot(), "missing")), "");
 }
 
 TEST_F (FactoryBankTest, Lv2PresetStatesAreThePresetsThemselves)
@@ -120,7 +120,7 @@ TEST_F (FactoryBankTest, Lv2PresetStatesAreThePresetsThemselves)
         SCOPED_TRACE (preset.bank + "/" + preset.name);
         uris.addIfNotAlreadyThere (Lv2Presets::presetUri ("urn:x", preset));
 
-        const auto file = files.getFactoryFolder().getChildFile (preset.bank).getChildFile (preset.name + ".qopreset");
+        const auto file = presetFile (files.getFactoryFolder().getChildFile (preset.bank), preset.name);
         files.loadPresetFile (file.getFullPathName(), nullptr);
         ASSERT_EQ (files.getCurrentPreset(), file.getFullPathName());
         EXPECT_EQ (preset.description, files.getDescription());

@@ -2,6 +2,7 @@
 
 #include "ParameterAssignments.h"
 #include "PresetIO.h"
+#include "halvex/state/PresetFileExtension.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
 namespace FactoryBank
@@ -104,7 +105,7 @@ Result generate (const juce::File& presetsTable, const juce::File& mappingsTable
         if (bank.isNotEmpty())
             folder = folder.getChildFile (bank);
 
-        const auto file = folder.getChildFile (name + ".qopreset");
+        const auto file = folder.getChildFile (name + halvex::presetFileExtension);
         if (file.existsAsFile() && result.written.contains (file.getFullPathName()))
         {
             result.error = where (presetsTable, row) + "a preset named " + name + " is already in this bank";
@@ -141,7 +142,7 @@ Result generate (const juce::File& presetsTable, const juce::File& mappingsTable
             mapper.mapControllerToParam (controller, pair.id);
         }
 
-        const auto file = outputFolder.getChildFile ("midi").getChildFile (name + ".qopreset");
+        const auto file = outputFolder.getChildFile ("midi").getChildFile (name + halvex::presetFileExtension);
         if (result.error = PresetIO::saveMidiMappingPreset (*instance, file, row.cells[1], row.cells[2]); result.error.isNotEmpty())
             return result;
 

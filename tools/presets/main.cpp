@@ -3,6 +3,7 @@
 #include "FactoryBank.h"
 #include "tools/presets/Lv2Presets.h"
 #include "halvex/state/AppFolders.h"
+#include "halvex/state/PresetFileExtension.h"
 
 #include <juce_events/juce_events.h>
 
@@ -32,7 +33,8 @@ int main (int argc, char* argv[])
         {
             std::cerr << "usage: velmora-presets --out FOLDER [--presets TABLE] [--mappings TABLE]\n"
                          "       velmora-presets --lv2-bundle BUNDLE --uri PLUGIN_URI [--presets TABLE] [--mappings TABLE]\n"
-                         "Writes FOLDER/presets/<bank>/<name>.qopreset and FOLDER/midi/<name>.qopreset, or\n"
+                         "Writes FOLDER/presets/<bank>/<name>"
+                      << halvex::presetFileExtension << " and FOLDER/midi/<name>" << halvex::presetFileExtension << ", or\n"
                          "describes the parameter presets as LV2 presets in BUNDLE (after JUCE's Turtle step).\n";
             return arg == "--help" ? 0 : 1;
         }

@@ -9,7 +9,7 @@ namespace
     std::unique_ptr<halvex::PresetFileManager> managerFor (halvex::PluginProcessor& processor, halvex::PresetStateManager& tracked)
     {
         return std::make_unique<halvex::PresetFileManager> (processor, tracked, halvex::PresetFileManager::Folders {},
-                                                            ".qopreset", nullptr);
+                                                            halvex::presetFileExtension, nullptr);
     }
 
     juce::String save (halvex::PluginProcessor& processor, halvex::PresetStateManager& tracked, const juce::File& file,

@@ -2,6 +2,7 @@
 // the checks of the product's own contract that register themselves from this folder.
 #include "BuiltPlugin.h"
 #include "Runner.h"
+#include "../../../halvex/state/PresetFileExtension.h"
 
 #include <cstdlib>
 
@@ -19,7 +20,7 @@ int main (int argc, char** argv)
         const auto presets = home.getChildFile ("folders/user/Quarno/Velmora/presets/Validate");
         presets.createDirectory();
         for (const auto& [name, mix] : { std::pair<const char*, int> { "First", 20 }, { "Second", 80 } })
-            presets.getChildFile (juce::String (name) + ".qopreset")
+            presets.getChildFile (juce::String (name) + halvex::presetFileExtension)
                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Velmora company=\"Quarno\" version=\"1.1.0\">\r\n"
                                   "  <PARAMS Mix=\"" + juce::String (mix) + "\"/>\r\n</Velmora>\r\n");
     };
