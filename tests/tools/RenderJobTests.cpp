@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace
 {
@@ -247,4 +248,73 @@ TEST (RenderJob, OutputIntoAMissingFolderFails)
     const auto in = writeTestWav (temp.dir.getChildFile ("in.wav"), 48000.0, 2, 480);
     const auto report = renderFile (fileOptions (in, temp.dir.getChildFile ("no/such/folder/out.wav")));
     EXPECT_TRUE (report.error.contains ("cannot write output")) << report.error;
+}
+
+TEST (RenderJob, RefusesAnOutputThatIsTheInputFile)
+{
+    TempFolder temp;
+    const auto in = writeTestWav (temp.dir.getChildFile ("song.wav"), 48000.0, 2, 4800);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (in.loadFileAsData (original));
+
+    const auto symbolic = temp.dir.getChildFile ("symbolic.wav");
+    ASSERT_TRUE (in.createSymbolicLink (symbolic, true));
+    const auto hard = temp.dir.getChildFile ("hard.wav");
+    ASSERT_EQ (::link (in.getFullPathName().toRawUTF8(), hard.getFullPathName().toRawUTF8()), 0);
+    temp.dir.getChildFile ("sub").createDirectory();
+
+    // Relative paths start from the working directory.
+    struct InFolder
+    {
+        explicit InFolder (const juce::File& dir) { dir.setAsCurrentWorkingDirectory(); }
+        ~InFolder() { previous.setAsCurrentWorkingDirectory(); }
+        const juce::File previous = juce::File::getCurrentWorkingDirectory();
+    } inFolder (temp.dir);
+
+    struct Case { juce::String input, output; };
+    const Case cases[] {
+        { in.getFullPathName(), in.getFullPathName() },
+        { "song.wav", "./song.wav" },
+        { in.getFullPathName(), "sub/../song.wav" },
+        { in.getFullPathName(), symbolic.getFullPathName() },
+        { symbolic.getFullPathName(), in.getFullPathName() },
+        { "hard.wav", "song.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input + " -> " + c.output);
+        RenderOptions options = fileOptions (in, in);
+        options.inputPath = c.input;
+        options.outputPath = c.output;
+        const auto report = renderFile (options);
+        EXPECT_TRUE (report.error.contains ("is the same file as input")) << report.error;
+        EXPECT_FALSE (report.error.containsChar ('\n'));
+        juce::MemoryBlock now;
+        EXPECT_TRUE (in.loadFileAsData (now) && now == original);
+    }
+
+    // A copy is another file, even with the same bytes.
+    const auto copy = temp.dir.getChildFile ("copy.wav");
+    ASSERT_TRUE (in.copyFileTo (copy));
+    const auto report = renderFile (fileOptions (in, copy));
+    EXPECT_TRUE (report.ok()) << report.error;
+}
+
+TEST (RenderJob, ChannelsPastTheSecondAreDroppedWithOneNote)
+{
+    TempFolder temp;
+    // writeTestWav's first two channels are the same whatever the channel count.
+    const auto quad = writeTestWav (temp.dir.getChildFile ("quad.wav"), 44100.0, 4, 4410);
+    const auto stereo = writeTestWav (temp.dir.getChildFile ("stereo.wav"), 44100.0, 2, 4410);
+
+    const auto quadReport = renderFile (fileOptions (quad, temp.dir.getChildFile ("quad-out.wav")));
+    const auto stereoReport = renderFile (fileOptions (stereo, temp.dir.getChildFile ("stereo-out.wav")));
+    ASSERT_TRUE (quadReport.ok()) << quadReport.error;
+    ASSERT_TRUE (stereoReport.ok()) << stereoReport.error;
+
+    ASSERT_EQ (quadReport.notes.size(), 1);
+    EXPECT_TRUE (quadReport.notes[0].contains ("has 4 channels; only the first two are rendered")) << quadReport.notes[0];
+    EXPECT_FALSE (quadReport.notes[0].containsAnyOf ("\r\n"));
+    EXPECT_TRUE (stereoReport.notes.isEmpty());
+    EXPECT_TRUE (identical (readWav (temp.dir.getChildFile ("quad-out.wav")).audio, readWav (temp.dir.getChildFile ("stereo-out.wav")).audio));
 }

@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 //==============================================================================
 /** A transport that is always playing at 120 BPM in 4/4, moved on by one block each time. */
@@ -230,6 +231,15 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file
 }
 
 juce::String describeFile (const juce::File& f) { return f.getFullPathName().quoted ('\''); }
+
+/** Whether both name one existing file: the same device and inode, so spellings ("./a.wav",
+    "b/../a.wav"), symbolic links and hard links all count. */
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat first {}, second {};
+    return ::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 } // namespace
 
 juce::String writeWavAtomically (const juce::File& target, const juce::AudioBuffer<float>& buffer, double rate, SampleFormat format)
@@ -260,6 +270,13 @@ RenderReport renderFile (const RenderOptions& options, const RenderProgress& pro
         return report;
     }
 
+    // Replacing OUT would replace the input before a single sample of it was read.
+    if (isSameFile (inFile, outFile))
+    {
+        report.error = "output " + describeFile (outFile) + " is the same file as input " + describeFile (inFile) + "; choose another output";
+        return report;
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inFile));
@@ -268,6 +285,11 @@ RenderReport renderFile (const RenderOptions& options, const RenderProgress& pro
         report.error = "cannot read input " + describeFile (inFile) + ": not a WAV, AIFF, FLAC or Ogg file";
         return report;
     }
+
+    juce::StringArray notes;
+    if (reader->numChannels > 2)
+        notes.add ("input " + describeFile (inFile) + " has " + juce::String (reader->numChannels)
+                   + " channels; only the first two are rendered");
 
     const double fileRate = reader->sampleRate;
     const double rate = options.sampleRate > 0.0 ? options.sampleRate : fileRate;
@@ -323,5 +345,6 @@ RenderReport renderFile (const RenderOptions& options, const RenderProgress& pro
     writer.reset(); // completes the header before the rename
     if (report.ok() && ! temp.overwriteTargetFileWithTemporary())
         report.error = "cannot replace output " + describeFile (outFile);
+    report.notes = notes;
     return report;
 }

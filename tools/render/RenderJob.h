@@ -22,7 +22,8 @@ struct RenderSettings
 
 struct RenderReport
 {
-    juce::String error; // empty on success
+    juce::String error;      // empty on success
+    juce::StringArray notes; // one line each: what the render did that the user may not expect
     juce::int64 inputSamples = 0, outputSamples = 0;
     double sampleRate = 0.0;
     double wallSeconds = 0.0;
@@ -71,7 +72,8 @@ RenderReport renderBuffer (const juce::AudioBuffer<float>& input, const RenderSe
                            const RenderProgress& = {});
 
 /** The IN OUT use: reads any basic format, resamples to options.sampleRate if set and different,
-    writes OUT as WAV through a temporary file so OUT is replaced only on success. */
+    writes OUT as WAV through a temporary file so OUT is replaced only on success. Refuses an
+    OUT that is the input file itself, however it is spelled or linked. */
 RenderReport renderFile (const RenderOptions&, const RenderProgress& = {});
 
 /** Writes buffer as WAV next to target and renames it over target only once complete. */

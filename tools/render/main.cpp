@@ -71,6 +71,8 @@ int renderOneFile (const RenderOptions& options)
                                         progress->update (done, inputLength);
                                     });
     progress.reset();
+    for (const auto& note : report.notes)
+        std::cerr << "velmora-render: warning: " << note << std::endl;
     if (! report.ok())
         return fail (report.error);
 
