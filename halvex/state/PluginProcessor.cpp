@@ -106,6 +106,7 @@ PluginProcessor::~PluginProcessor()
     workTimer.reset();
     cancelPendingUpdate();
 
+    programs.reset();
     presetManager.reset();
     midiPresetManager.reset();
     freezer.reset();
@@ -178,6 +179,7 @@ void PluginProcessor::initialiseStateManagers()
         *this, presetState,
         PresetFileManager::Folders { shared.getChildFile ("presets"), shared.getChildFile ("DesignersPresets"), user.getChildFile ("presets") },
         presetFileExtension, globalPreferences.get());
+    programs = std::make_unique<HostPrograms> (*presetManager);
 
     midiPresetManager = std::make_unique<PresetFileManager> (
         *this, *midiMapper,
@@ -219,7 +221,7 @@ void PluginProcessor::loadMidiProgramsOnce()
 
     for (const auto& file : files)
     {
-        if (! presetManager->isValidPresetFile (file.getFullPathName()))
+        if (! presetManager->isValidPresetFile (file))
             continue;
 
         if (auto document = SafeXml::parseFile (file))
@@ -374,37 +376,26 @@ void PluginProcessor::announceSettings()
 //==============================================================================
 juce::StringArray PluginProcessor::getProgramList() const
 {
-    juce::StringArray list;
-
-    if (presetManager != nullptr)
-    {
-        list.addArray (presetManager->getUserFiles());
-        list.addArray (presetManager->getFactoryFiles());
-        list.addArray (presetManager->getDesignersFiles());
-    }
-
-    return list;
+    return programs != nullptr ? programs->getPaths() : juce::StringArray();
 }
 
 int PluginProcessor::getNumPrograms()
 {
     // Hosts expect at least one program.
-    return std::max (1, getProgramList().size());
+    return std::max (1, programs != nullptr ? programs->size() : 0);
 }
 
 const juce::String PluginProcessor::getProgramName (int index)
 {
-    const auto list = getProgramList();
-    return juce::isPositiveAndBelow (index, list.size()) ? juce::File (list[index]).getFileNameWithoutExtension()
-                                                         : juce::String();
+    return programs != nullptr ? programs->getName (index) : juce::String();
 }
 
 int PluginProcessor::getCurrentProgram()
 {
-    if (presetManager == nullptr)
+    if (presetManager == nullptr || programs == nullptr)
         return 0;
 
-    return std::max (0, getProgramList().indexOf (presetManager->getCurrentPreset()));
+    return std::max (0, programs->indexOf (presetManager->getCurrentPreset()));
 }
 
 void PluginProcessor::setCurrentProgram (int index)
@@ -431,11 +422,8 @@ void PluginProcessor::runSetCurrentProgram (int index)
 
     programIndex.store (index);
 
-    if (presetManager != nullptr)
-    {
-        const auto list = getProgramList();
-        presetManager->loadPresetFile (juce::isPositiveAndBelow (index, list.size()) ? list[index] : juce::String(), nullptr);
-    }
+    if (presetManager != nullptr && programs != nullptr)
+        presetManager->loadPresetFile (programs->getPath (index), nullptr);
 }
 
 //==============================================================================
@@ -496,7 +484,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (auto* legacy = PresetStateManager::findChild (*document, "PARAMSLastLoadedPreset"))
         if (const auto path = legacy->getStringAttribute ("preset"); path.isNotEmpty())
-            programIndex.store (getProgramList().indexOf (path));
+            programIndex.store (programs != nullptr ? programs->indexOf (path) : -1);
 
     if (presetManager != nullptr)
         presetManager->loadFromDocument (*document, {});

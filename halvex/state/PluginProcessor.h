@@ -2,6 +2,7 @@
 
 #include "ChangeCounter.h"
 #include "FrozenPresetStateManager.h"
+#include "HostPrograms.h"
 #include "Param.h"
 #include "ParamsMidiMapper.h"
 #include "PresetFileManager.h"
@@ -77,7 +78,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     //==============================================================================
-    // Host programs: the preset files, user ones first, then factory, then designers.
+    // Host programs: the preset files, user ones first, then factory, then designers. Each
+    // call costs the same whatever the size of the library.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int) override;
@@ -195,6 +197,7 @@ private:
     std::unique_ptr<ProcessorParamsSet> processorParams;
     std::unique_ptr<FrozenPresetStateManager> freezer;
     std::unique_ptr<PresetFileManager> presetManager, midiPresetManager;
+    std::unique_ptr<HostPrograms> programs; // follows presetManager's lists
     std::unique_ptr<WorkTimer> workTimer;
 
     juce::ListenerList<Listener> processorListeners;

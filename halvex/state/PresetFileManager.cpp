@@ -3,6 +3,9 @@
 #include "PluginProcessor.h"
 #include "SafeXml.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace halvex
 {
 namespace
@@ -23,6 +26,32 @@ namespace
     {
         // juce::File asserts on relative paths; those never name a preset.
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    /** Files found under folder, in the order juce::File::NaturalFileComparator gives them
+        (natural order of the full paths, by the same unstable sort). Every path starts with
+        the folder's, and comparing that part again for each pair was most of the time a
+        large bank took to list: each is compared from the separator after it, where the
+        full comparison would stand in the same state. */
+    void sortNaturally (juce::Array<juce::File>& files, const juce::File& folder)
+    {
+        const auto prefix = folder.getFullPathName().length();
+        std::vector<std::pair<juce::String, juce::File>> keyed;
+        keyed.reserve ((size_t) files.size());
+
+        for (const auto& file : files)
+        {
+            const auto& path = file.getFullPathName();
+            jassert (path.startsWith (folder.getFullPathName()) && path[prefix] == juce::File::getSeparatorChar());
+            keyed.emplace_back (path.substring (prefix), file);
+        }
+
+        // Letter case ignored: in code outside JUCE's own file the comparator's case switch
+        // is undefined, which selects the case-insensitive comparison.
+        std::sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first, false) < 0; });
+
+        for (size_t i = 0; i < keyed.size(); ++i)
+            files.getReference ((int) i) = keyed[i].second;
     }
 } // namespace
 
@@ -84,11 +113,10 @@ juce::StringArray PresetFileManager::scanFolder (const juce::File& folder) const
         return found;
 
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*" + extension);
-    juce::File::NaturalFileComparator comparator (false);
-    files.sort (comparator);
+    sortNaturally (files, folder);
 
     for (const auto& file : files)
-        if (isValidPresetFile (file.getFullPathName()))
+        if (isValidPresetFile (file))
             found.add (file.getFullPathName());
 
     return found;
@@ -102,11 +130,15 @@ void PresetFileManager::rescanUserPresets()
 
 bool PresetFileManager::isValidPresetFile (const juce::String& path) const
 {
-    const auto file = fileFromPath (path);
+    return isValidPresetFile (fileFromPath (path));
+}
 
-    if (file == juce::File() || ! file.existsAsFile() || file.isHidden())
+bool PresetFileManager::isValidPresetFile (const juce::File& file) const
+{
+    if (file == juce::File() || file.isHidden())
         return false;
 
+    // Null for anything but a readable regular file.
     const auto document = SafeXml::parseFile (file);
 
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase (processor.getRootTag()))
@@ -267,7 +299,7 @@ bool PresetFileManager::loadFromDocument (const juce::XmlElement& document, cons
     description = detail ("description");
     author = detail ("author");
 
-    if (sourceFile != juce::File() && isValidPresetFile (sourceFile.getFullPathName()))
+    if (sourceFile != juce::File() && isValidPresetFile (sourceFile))
         makeCurrent (sourceFile);
 
     return true;

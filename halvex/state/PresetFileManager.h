@@ -56,6 +56,7 @@ public:
     void removeListener (PresetFileManagerListener* l) { listeners.remove (l); }
 
     bool isValidPresetFile (const juce::String& path) const;
+    bool isValidPresetFile (const juce::File&) const;
     /** With an undo manager the load is one undo step. */
     void loadPresetFile (const juce::String& path, juce::UndoManager* undoManager);
     bool loadFromDocument (const juce::XmlElement& document, const juce::File& sourceFile);

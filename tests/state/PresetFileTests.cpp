@@ -73,6 +73,73 @@ TEST_F (PresetFiles, ListsValidPresetsRecursivelyInNaturalOrder)
     EXPECT_EQ (p->getProgramName (99), "");
 }
 
+// Listing sorts what it finds the way juce::File::NaturalFileComparator sorts full paths,
+// however the names mix spaces, digits, leading zeros, letter case and banks.
+TEST_F (PresetFiles, ListingKeepsTheNaturalOrderOfFullPaths)
+{
+    const char* const patterns[] = { "Preset %", "preset %", " lead %", "Lead  %", "0%", "00%", "a%b", "Pad-%",
+                                     "\xc3\x9cn\xc3\xaf %", "Bank %/x", "Bank 0%/ y", "bank %/Z%" };
+    for (int i = 0; i < 240; ++i)
+    {
+        const auto name = juce::String::fromUTF8 (patterns[i % std::size (patterns)]).replace ("%", juce::String (i / 3));
+        writePreset (presetFile (userPresets(), name), "Mix=1");
+    }
+    rescanFactory();
+
+    auto expected = userPresets().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true,
+                                                   juce::String ("*") + halvex::presetFileExtension);
+    juce::File::NaturalFileComparator comparator (false);
+    expected.sort (comparator);
+    juce::StringArray expectedPaths;
+    for (const auto& file : expected)
+        expectedPaths.add (file.getFullPathName());
+
+    EXPECT_EQ (expectedPaths.size(), 240);
+    EXPECT_EQ (manager().getUserFiles(), expectedPaths);
+}
+
+// Hosts read the count, every name and the current program when they open an instance; with
+// a large library, copying the list for each answer took seconds. Answers come without a
+// copy (no allocation) and follow saves, renames and rescans.
+TEST_F (PresetFiles, HostProgramsFollowTheFilesWithoutCopyingTheList)
+{
+    for (auto name : { "Bank/B", "Bank/A10", "Bank/A9" })
+        writePreset (presetFile (userPresets(), name), "Mix=1");
+    writePreset (presetFile (factoryPresets(), "Factory"), "Mix=2");
+    writePreset (presetFile (folders.shared().getChildFile ("DesignersPresets"), "Designed"), "Mix=3");
+    rescanFactory();
+
+    auto names = [this]
+    {
+        juce::StringArray list;
+        for (int i = 0; i < p->getNumPrograms(); ++i)
+            list.add (p->getProgramName (i));
+        return list.joinIntoString ("|");
+    };
+    EXPECT_EQ (names(), "A9|A10|B|Factory|Designed");
+
+    manager().loadPresetFile (presetFile (userPresets(), "Bank/B").getFullPathName(), nullptr);
+    {
+        const AllocationGuard guard;
+        EXPECT_EQ (p->getNumPrograms(), 5);
+        EXPECT_EQ (p->getCurrentProgram(), 2);
+        EXPECT_EQ (guard.count(), 0);
+    }
+
+    ASSERT_TRUE (manager().savePreset (userPresets().getChildFile ("Bank"), "A1"));
+    EXPECT_EQ (names(), "A1|A9|A10|B|Factory|Designed");
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+
+    ASSERT_TRUE (manager().renamePreset (presetFile (userPresets(), "Bank/A1"), "C"));
+    EXPECT_EQ (names(), "A9|A10|B|C|Factory|Designed");
+    EXPECT_EQ (p->getCurrentProgram(), 3);
+
+    writePreset (presetFile (userPresets(), "Another"), "Mix=4");
+    manager().rescanUserPresets();
+    EXPECT_EQ (names(), "Another|A9|A10|B|C|Factory|Designed");
+    EXPECT_EQ (p->getProgramList()[0], presetFile (userPresets(), "Another").getFullPathName());
+}
+
 TEST_F (PresetFiles, SpecialFilesNamedLikePresetsAreSkippedWithoutOpeningThem)
 {
     // Opening a FIFO blocks until a writer appears: the scan must never try.
