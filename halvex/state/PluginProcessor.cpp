@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "SafeXml.h"
+#include "UpdateChecker.h"
 
 #include <mutex>
 
@@ -134,6 +135,12 @@ std::unique_ptr<juce::XmlElement> PluginProcessor::createPresetRootElement() con
     root->setAttribute ("company", makerName);
     root->setAttribute ("version", versionText);
     return root;
+}
+
+std::unique_ptr<UpdateChecker> PluginProcessor::createUpdateChecker() const
+{
+    const auto address = getUpdateServerAddress();
+    return address.isEmpty() ? nullptr : std::make_unique<UpdateChecker> (address, versionText);
 }
 
 juce::PropertiesFile::Options PluginProcessor::getPropertiesFileOptions() const

@@ -15,6 +15,8 @@
 namespace halvex
 {
 
+class UpdateChecker;
+
 /** The framework's audio processor. The product supplies its parameters, its audio
     processing and its editor; the base owns everything around them: the parameter tree and
     undo manager, the state managers, the two preset file managers, the global preferences,
@@ -51,6 +53,12 @@ public:
         to the editor. */
     virtual juce::URL getUpdateServerAddress() const { return {}; }
     virtual juce::URL getProductPageAddress() const { return {}; }
+
+    /** Message thread: an update checker for the editor, asking the update server about this
+        version. It asks nothing until started (the plug-in itself never starts one), and
+        whoever owns it may destroy it at any moment without waiting on the network. Null
+        when the product names no update server. */
+    std::unique_ptr<UpdateChecker> createUpdateChecker() const;
 
     //==============================================================================
     const juce::String getName() const override { return productName; }

@@ -1,5 +1,11 @@
 #include "UpdateChecker.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace halvex
 {
 
@@ -30,40 +36,196 @@ UpdateChecker::Version UpdateChecker::Version::parse (const juce::String& text)
     return v;
 }
 
+namespace
+{
+    std::atomic<int> threadsRunning { 0 };
+
+    // An editor opened and closed at once costs no request.
+    constexpr auto versionGracePeriod = std::chrono::milliseconds (245);
+} // namespace
+
+/** What a request's thread shares with its checker. The thread owns one reference, the
+    checker another until it lets go; whichever is last frees it. */
+struct UpdateChecker::Request
+{
+    Request (UpdateChecker& checker, const juce::URL& base, bool changeLog)
+        : baseAddress (base), wantsChangeLog (changeLog), owner (&checker)
+    {
+    }
+
+    const juce::URL baseAddress;
+    const bool wantsChangeLog;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    UpdateChecker* owner;                          // guarded by lock; null once the checker lets go
+    bool cancelled = false, finished = false;      // guarded by lock
+    std::unique_ptr<juce::WebInputStream> stream;  // set under lock; lives as long as the request
+
+    // Written by the request's thread before it sets finished.
+    bool answered = false;
+    juce::String answer;
+};
+
+void UpdateChecker::runRequest (Request& r)
+{
+    juce::WebInputStream* stream = nullptr;
+    {
+        std::unique_lock<std::mutex> lock (r.lock);
+
+        if (! r.wantsChangeLog)
+            r.changed.wait_for (lock, versionGracePeriod, [&r] { return r.cancelled; });
+
+        if (! r.cancelled)
+        {
+            r.stream = std::make_unique<juce::WebInputStream> (
+                r.baseAddress.getChildURL (r.wantsChangeLog ? "changeLogMac.php" : "lastVersion.php"), false);
+            stream = r.stream.get();
+        }
+    }
+
+    auto isCancelled = [&r]
+    {
+        const std::lock_guard<std::mutex> lock (r.lock);
+        return r.cancelled;
+    };
+
+    juce::String answer;
+    const bool answered = stream != nullptr && stream->connect (nullptr) && ! isCancelled();
+
+    if (answered)
+        answer = stream->readEntireStreamAsString();
+
+    {
+        const std::lock_guard<std::mutex> lock (r.lock);
+        r.answered = answered;
+        r.answer = answer;
+        r.finished = true;
+
+        // Under the lock: the checker may be letting go on the message thread right now.
+        if (! r.cancelled && r.owner != nullptr)
+            r.owner->triggerAsyncUpdate();
+    }
+
+    r.changed.notify_all();
+}
+
+void UpdateChecker::cancelTransfer (const std::shared_ptr<Request>& r)
+{
+    // WebInputStream::cancel waits for a lock its transfer holds while inside libcurl, for as
+    // long as a stalled lookup or connection lasts: it is called on a thread of its own, which
+    // keeps the request (and with it the stream) alive meanwhile.
+    ++threadsRunning;
+
+    try
+    {
+        std::thread ([kept = r]() mutable
+        {
+            juce::WebInputStream* stream = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock (kept->lock);
+                stream = kept->stream.get();
+            }
+
+            if (stream != nullptr)
+                stream->cancel();
+
+            kept.reset();
+            --threadsRunning;
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: the transfer ends when the network gives up.
+        --threadsRunning;
+    }
+}
+
+int UpdateChecker::getNumThreadsRunning() noexcept
+{
+    return threadsRunning.load();
+}
+
 UpdateChecker::UpdateChecker (const juce::URL& base, const juce::String& currentVersion)
-    : juce::Thread ("Web Updater"), baseAddress (base), current (Version::parse (currentVersion))
+    : baseAddress (base), current (Version::parse (currentVersion))
 {
 }
 
 UpdateChecker::~UpdateChecker()
 {
     stop();
-    // A cancelled transfer ends within one network wait; never kill the thread mid-request.
-    waitForThreadToExit (-1);
     cancelPendingUpdate();
 }
 
 void UpdateChecker::start()
 {
-    // A previous request still winding down after a stop must finish first.
-    if (isThreadRunning())
-        waitForThreadToExit (-1);
+    stop (0);
 
-    startThread (juce::Thread::Priority::background);
+    auto next = std::make_shared<Request> (*this, baseAddress, changeLogMode.load());
+    ++threadsRunning;
+
+    try
+    {
+        std::thread ([next]() mutable
+        {
+            juce::Thread::setCurrentThreadName ("Web Updater");
+            runRequest (*next);
+            next.reset();
+            --threadsRunning;
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        --threadsRunning;
+        return;
+    }
+
+    request = std::move (next);
 }
 
 bool UpdateChecker::stop (int timeoutMs)
 {
-    signalThreadShouldExit();
+    const auto r = std::move (request);
 
+    if (r == nullptr)
+        return true;
+
+    bool transferRunning = false;
     {
-        const juce::ScopedLock sl (streamLock);
-        if (activeStream != nullptr)
-            activeStream->cancel();
+        const std::lock_guard<std::mutex> lock (r->lock);
+        r->cancelled = true;
+        r->owner = nullptr;
+        transferRunning = r->stream != nullptr && ! r->finished;
     }
+    r->changed.notify_all();
 
+    // A result announced before the lock above is dropped here; none can follow it.
     cancelPendingUpdate();
-    return waitForThreadToExit (timeoutMs);
+
+    if (transferRunning)
+        cancelTransfer (r);
+
+    std::unique_lock<std::mutex> lock (r->lock);
+    return r->changed.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [&r] { return r->finished; });
+}
+
+bool UpdateChecker::isRunning() const
+{
+    if (request == nullptr)
+        return false;
+
+    const std::lock_guard<std::mutex> lock (request->lock);
+    return ! request->finished;
+}
+
+bool UpdateChecker::waitForRequest (int timeoutMs)
+{
+    if (request == nullptr)
+        return true;
+
+    std::unique_lock<std::mutex> lock (request->lock);
+    return request->changed.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)),
+                                      [this] { return request->finished; });
 }
 
 juce::StringPairArray UpdateChecker::parseAnswer (const juce::String& answer)
@@ -85,68 +247,36 @@ juce::StringPairArray UpdateChecker::parseAnswer (const juce::String& answer)
     return values;
 }
 
-bool UpdateChecker::fetch (const juce::String& path, juce::String& answer)
-{
-    juce::WebInputStream stream (baseAddress.getChildURL (path), false);
-
-    {
-        const juce::ScopedLock sl (streamLock);
-        if (threadShouldExit())
-            return false;
-        activeStream = &stream;
-    }
-
-    const auto opened = stream.connect (nullptr) && ! threadShouldExit();
-
-    if (opened)
-        answer = stream.readEntireStreamAsString();
-
-    const juce::ScopedLock sl (streamLock);
-    activeStream = nullptr;
-    return opened && ! threadShouldExit();
-}
-
-void UpdateChecker::run()
-{
-    if (changeLogMode)
-    {
-        juce::String answer;
-        fetch ("changeLogMac.php", answer);
-        changeLog = answer.contains (missingPageText) ? juce::String() : answer;
-    }
-    else
-    {
-        // A short grace period: an editor opened and closed at once costs no request.
-        for (int i = 0; i < 49; ++i)
-            if (wait (5), threadShouldExit())
-                return;
-
-        juce::String answer;
-
-        if (fetch ("lastVersion.php", answer))
-        {
-            const auto values = parseAnswer (answer);
-            latest = Version::parse (values.getValue ("macVersion", "0.0.0"));
-            releaseDate = values.getValue ("macReleaseDate", "0").getLargeIntValue();
-        }
-
-        newerAvailable = current.score() < latest.score();
-    }
-
-    if (! threadShouldExit())
-        triggerAsyncUpdate();
-}
-
 void UpdateChecker::handleAsyncUpdate()
 {
-    if (changeLogMode)
+    const auto r = request;
+
+    if (r == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (r->lock);
+        if (! r->finished || r->cancelled)
+            return;
+    }
+
+    if (r->wantsChangeLog)
     {
         changeLogMode = false;
+        changeLog = r->answer.contains (missingPageText) ? juce::String() : r->answer;
         const auto text = changeLog;
         listeners.call ([&] (Listener& l) { l.changeLogReceived (*this, text); });
     }
     else
     {
+        if (r->answered)
+        {
+            const auto values = parseAnswer (r->answer);
+            latest = Version::parse (values.getValue ("macVersion", "0.0.0"));
+            releaseDate = values.getValue ("macReleaseDate", "0").getLargeIntValue();
+        }
+
+        newerAvailable = current.score() < latest.score();
         const auto newer = newerAvailable;
         const auto date = releaseDate;
         listeners.call ([&] (Listener& l) { l.versionChecked (*this, newer, date); });

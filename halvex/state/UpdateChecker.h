@@ -3,17 +3,22 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace halvex
 {
 
 /** Asks the maker's update server whether a newer version exists ("lastVersion.php") and
-    fetches its change log ("changeLogMac.php"), one request per start, on its own thread.
-    Listeners hear the result on the message thread; a stopped request reports nothing.
+    fetches its change log ("changeLogMac.php"), one request per start, each on a thread of
+    its own. Listeners hear the result on the message thread; a stopped request reports
+    nothing.
 
-    stop() returns within its time-out without killing the thread: it cancels the transfer,
-    and the thread winds down on its own (the destructor waits for that). */
-class UpdateChecker : public juce::Thread,
-                      public juce::AsyncUpdater
+    Nothing here ever waits on the network: stop() and the destructor return within
+    stopTimeoutMs whatever a transfer is doing (a DNS lookup that hangs included). A request
+    they leave behind is cancelled and winds down on its own thread, keeping alive only the
+    small state it shares with the checker, never the checker itself. */
+class UpdateChecker : public juce::AsyncUpdater
 {
 public:
     class Listener
@@ -40,12 +45,26 @@ public:
     static constexpr const char* missingPageText = "the page you're looking for is not available";
 
     UpdateChecker (const juce::URL& baseAddress, const juce::String& currentVersion);
+    /** Within stopTimeoutMs (see stop). */
     ~UpdateChecker() override;
 
-    /** Message thread. */
+    /** Message thread. A request still running from before is stopped first. */
     void start();
-    /** Message thread; false when the thread was still winding down at the time-out. */
+    /** Message thread: cancels the running request and waits for it at most timeoutMs;
+        false when it was still winding down then (it finishes on its own, unheard). */
     bool stop (int timeoutMs = stopTimeoutMs);
+    /** Message thread: whether the request last started is still running. */
+    bool isRunning() const;
+    /** Message thread: waits at most timeoutMs for the request last started to finish; true
+        when none is running any more. Its result is then delivered by the next message loop
+        pass (or handleUpdateNowIfNeeded). */
+    bool waitForRequest (int timeoutMs);
+
+    /** Request threads alive in the process, those left behind by stopped checkers
+        included. Any thread. */
+    static int getNumThreadsRunning() noexcept;
+
+    const juce::URL& getBaseAddress() const noexcept { return baseAddress; }
 
     void setChangeLogMode (bool shouldFetchChangeLog) noexcept { changeLogMode = shouldFetchChangeLog; }
     bool isChangeLogMode() const noexcept { return changeLogMode; }
@@ -72,9 +91,10 @@ public:
     void handleVersionAnswer (juce::PropertiesFile*, bool newer, juce::int64 releaseDateMs, juce::int64 nowMs);
 
 private:
-    void run() override;
+    struct Request;
+    static void runRequest (Request&);
+    static void cancelTransfer (const std::shared_ptr<Request>&);
     void handleAsyncUpdate() override;
-    bool fetch (const juce::String& path, juce::String& answer);
 
     const juce::URL baseAddress;
     const Version current;
@@ -84,8 +104,7 @@ private:
     juce::String changeLog;
     std::atomic<bool> changeLogMode { false };
 
-    juce::CriticalSection streamLock;
-    juce::WebInputStream* activeStream = nullptr; // guarded by streamLock
+    std::shared_ptr<Request> request; // the one last started; message thread
 
     juce::ListenerList<Listener> listeners;
 

@@ -119,7 +119,7 @@ protected:
     static void runOnce (UpdateChecker& checker)
     {
         checker.start();
-        ASSERT_TRUE (checker.waitForThreadToExit (20000));
+        ASSERT_TRUE (checker.waitForRequest (20000));
         checker.handleUpdateNowIfNeeded();
     }
 };
@@ -228,8 +228,96 @@ TEST_F (UpdateCheck, StoppingAHangingRequestReturnsPromptlyAndReportsNothing)
     RecordProperty ("stopMs", juce::String (stopMs, 1).toStdString());
 
     checker->handleUpdateNowIfNeeded();
-    checker.reset(); // waits for the cancelled transfer to wind down, without killing the thread
+    checker.reset();
     EXPECT_EQ (results.versions, 0);
+}
+
+/** Waits (boundedly) until every request thread in the process has ended. */
+bool allRequestThreadsEnded()
+{
+    for (int i = 0; i < 1000 && UpdateChecker::getNumThreadsRunning() > 0; ++i)
+        juce::Thread::sleep (10);
+    return UpdateChecker::getNumThreadsRunning() == 0;
+}
+
+// An editor closing while a request hangs: its checker must let go at once, whatever the
+// network does, and the request it leaves behind must end on its own without touching it.
+TEST_F (UpdateCheck, DestroyingTheCheckerNeverWaitsForAHangingRequest)
+{
+    ASSERT_TRUE (allRequestThreadsEnded());
+    auto server = std::make_unique<LoopbackServer> (true);
+    Results results;
+
+    for (const bool changeLog : { false, true })
+    {
+        SCOPED_TRACE (changeLog ? "change log" : "version");
+        const auto before = server->requests().size();
+        auto checker = std::make_unique<UpdateChecker> (server->base(), "1.1.0");
+        checker->addListener (&results);
+        checker->setChangeLogMode (changeLog);
+        checker->start();
+
+        for (int i = 0; i < 400 && server->requests().size() == before; ++i)
+            juce::Thread::sleep (10);
+        ASSERT_EQ (server->requests().size(), before + 1);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        checker.reset();
+        const auto destroyMs = juce::Time::getMillisecondCounterHiRes() - started;
+        EXPECT_LT (destroyMs, 100.0);
+        RecordProperty (changeLog ? "destroyChangeLogMs" : "destroyVersionMs", juce::String (destroyMs, 1).toStdString());
+    }
+
+    // The requests end once the server lets go of them, and report to nobody.
+    server.reset();
+    EXPECT_TRUE (allRequestThreadsEnded());
+    EXPECT_EQ (results.versions + results.changeLogs, 0);
+}
+
+TEST_F (UpdateCheck, StartingAgainNeverWaitsForTheEarlierRequest)
+{
+    ASSERT_TRUE (allRequestThreadsEnded());
+    auto server = std::make_unique<LoopbackServer> (true);
+    Results results;
+    {
+        UpdateChecker checker (server->base(), "1.1.0");
+        checker.addListener (&results);
+        checker.setChangeLogMode (true);
+        checker.start();
+        for (int i = 0; i < 400 && server->requests().isEmpty(); ++i)
+            juce::Thread::sleep (10);
+        ASSERT_EQ (server->requests().size(), 1);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        checker.setChangeLogMode (true);
+        checker.start();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 100.0);
+        EXPECT_TRUE (checker.isRunning());
+
+        for (int i = 0; i < 400 && server->requests().size() < 2; ++i)
+            juce::Thread::sleep (10);
+        EXPECT_EQ (server->requests().size(), 2);
+    }
+
+    server.reset();
+    EXPECT_TRUE (allRequestThreadsEnded());
+    EXPECT_EQ (results.changeLogs, 0);
+}
+
+// The editor gets its checker from the processor; loading the plug-in asks nothing.
+TEST_F (UpdateCheck, TheProcessorHandsOutACheckerForItsServerAndStartsNone)
+{
+    ASSERT_TRUE (allRequestThreadsEnded());
+    const auto p = makeInstance();
+    EXPECT_EQ (UpdateChecker::getNumThreadsRunning(), 0);
+
+    const auto checker = p->createUpdateChecker();
+    ASSERT_NE (checker, nullptr);
+    EXPECT_FALSE (p->getUpdateServerAddress().isEmpty());
+    EXPECT_EQ (checker->getBaseAddress(), p->getUpdateServerAddress());
+    EXPECT_EQ (checker->getCurrentVersion().score(), UpdateChecker::Version::parse (p->getVersionText()).score());
+    EXPECT_FALSE (checker->isRunning());
+    EXPECT_EQ (UpdateChecker::getNumThreadsRunning(), 0);
 }
 
 TEST_F (UpdateCheck, EditorRulesForWhenToAsk)
@@ -280,7 +368,7 @@ TEST_F (UpdateCheck, EditorRulesForFetchingTheChangeLog)
         Results results;
         checker.addListener (&results);
         checker.handleVersionAnswer (&prefs, c.newer, c.release, now);
-        ASSERT_TRUE (checker.waitForThreadToExit (20000));
+        ASSERT_TRUE (checker.waitForRequest (20000));
         checker.handleUpdateNowIfNeeded();
 
         EXPECT_EQ (prefs.getValue ("lastVersionCheck"), juce::String (now));
