@@ -304,6 +304,7 @@ void PluginProcessor::handleIncomingMidi (juce::MidiBuffer& midi)
 
 void PluginProcessor::handleAsyncUpdate()
 {
+    const juce::ScopedLock lock (stateLock);
     const auto program = pendingProgram.exchange (-1);
 
     if (program < 0 || presetManager == nullptr || program >= midiPrograms->count.load())
@@ -316,6 +317,8 @@ void PluginProcessor::handleAsyncUpdate()
 
 void PluginProcessor::dispatchMessageThreadWork()
 {
+    const juce::ScopedLock lock (stateLock);
+
     if (midiMapper->applyPendingLearn())
         settingsChanges.bump();
 
@@ -422,6 +425,8 @@ void PluginProcessor::setCurrentProgram (int index)
 
 void PluginProcessor::runSetCurrentProgram (int index)
 {
+    const juce::ScopedLock lock (stateLock);
+
     // Hosts restoring a project call this during the first second; the state they restore
     // next is what counts.
     if (juce::Time::currentTimeMillis() - creationTime < programChangeGraceMs || index == programIndex.load())
@@ -438,7 +443,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Saving reads the same managers a restore or a program change rewrites; a host may save
     // from one thread while it restores from another (see below).
-    const juce::MessageManagerLock messageThread;
+    const juce::ScopedLock lock (stateLock);
 
     juce::XmlElement root (getRootTag());
     root.setAttribute ("pluginEditorWidth", editorWidth.load());
@@ -471,9 +476,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // Hosts restore from their own thread (LV2 hosts always; JUCE's wrapper passes the call
-    // straight through) while this plug-in's message thread runs the timers that touch the
-    // same parameters and managers: a restore raced them and lost values. Hold them off.
-    const juce::MessageManagerLock messageThread;
+    // straight through) while this plug-in's message thread runs the work that touches the
+    // same parameters and managers: a restore raced it and lost values. The message manager's
+    // lock held that work off too, but it waited for the message thread, and a host whose main
+    // thread waits for the restoring thread deadlocked.
+    const juce::ScopedLock lock (stateLock);
 
     const auto document = SafeXml::parseBinary (data, (size_t) sizeInBytes);
 

@@ -95,9 +95,18 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     juce::StringArray getProgramList() const;
 
-    /** Host state; any thread the host calls them on. */
+    /** Host state; any thread the host calls them on. They hold the state lock, never the
+        message manager's: a host may call them on a worker while its main thread, this
+        plug-in's message thread, waits for that worker. */
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void*, int) override;
+
+    /** Serialises everything that reads or rewrites the state managers as a whole: the host's
+        state calls (any thread), and the message thread's work that would race them (the
+        work timer with its MIDI program loads, host program changes). An editor holds it
+        while it loads, pastes or renames presets. Recursive; never taken on the audio thread,
+        and never held while waiting for another thread. */
+    juce::CriticalSection& getStateLock() noexcept { return stateLock; }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
@@ -207,6 +216,7 @@ private:
     std::unique_ptr<PresetFileManager> presetManager, midiPresetManager;
     std::unique_ptr<HostPrograms> programs; // follows presetManager's lists
     std::unique_ptr<WorkTimer> workTimer;
+    juce::CriticalSection stateLock;
 
     juce::ListenerList<Listener> processorListeners;
     ChangeCounter settingsChanges, presetChanges, freezerChanges;
