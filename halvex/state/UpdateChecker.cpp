@@ -60,7 +60,8 @@ struct UpdateChecker::Request
     std::condition_variable changed;
     UpdateChecker* owner;                          // guarded by lock; null once the checker lets go
     bool cancelled = false, finished = false;      // guarded by lock
-    std::unique_ptr<juce::WebInputStream> stream;  // set under lock; lives as long as the request
+    std::unique_ptr<juce::WebInputStream> stream;  // guarded by lock; gone before finished is set
+    int cancellers = 0;                            // guarded by lock: threads inside stream->cancel()
 
     // Written by the request's thread before it sets finished.
     bool answered = false;
@@ -96,6 +97,16 @@ void UpdateChecker::runRequest (Request& r)
     if (answered)
         answer = stream->readEntireStreamAsString();
 
+    // The transfer ends here, before anyone hears the request has finished: whoever waits for
+    // that (a test, a process about to exit) finds no libcurl work still going on.
+    std::unique_ptr<juce::WebInputStream> done;
+    {
+        std::unique_lock<std::mutex> lock (r.lock);
+        r.changed.wait (lock, [&r] { return r.cancellers == 0; });
+        done = std::move (r.stream);
+    }
+    done.reset();
+
     {
         const std::lock_guard<std::mutex> lock (r.lock);
         r.answered = answered;
@@ -113,8 +124,8 @@ void UpdateChecker::runRequest (Request& r)
 void UpdateChecker::cancelTransfer (const std::shared_ptr<Request>& r)
 {
     // WebInputStream::cancel waits for a lock its transfer holds while inside libcurl, for as
-    // long as a stalled lookup or connection lasts: it is called on a thread of its own, which
-    // keeps the request (and with it the stream) alive meanwhile.
+    // long as a stalled lookup or connection lasts: it is called on a thread of its own, and
+    // the request's thread keeps the stream until that call has returned.
     ++threadsRunning;
 
     try
@@ -125,10 +136,18 @@ void UpdateChecker::cancelTransfer (const std::shared_ptr<Request>& r)
             {
                 const std::lock_guard<std::mutex> lock (kept->lock);
                 stream = kept->stream.get();
+                kept->cancellers += stream != nullptr ? 1 : 0;
             }
 
             if (stream != nullptr)
+            {
                 stream->cancel();
+                {
+                    const std::lock_guard<std::mutex> lock (kept->lock);
+                    --kept->cancellers;
+                }
+                kept->changed.notify_all();
+            }
 
             kept.reset();
             --threadsRunning;

@@ -105,6 +105,14 @@ struct Results : UpdateChecker::Listener
     void changeLogReceived (UpdateChecker&, const juce::String& text) override { ++changeLogs; changeLog = text; }
 };
 
+/** Waits (boundedly) until every request thread in the process has ended. */
+bool allRequestThreadsEnded()
+{
+    for (int i = 0; i < 1000 && UpdateChecker::getNumThreadsRunning() > 0; ++i)
+        juce::Thread::sleep (10);
+    return UpdateChecker::getNumThreadsRunning() == 0;
+}
+
 class UpdateCheck : public StateTest
 {
 protected:
@@ -114,6 +122,10 @@ protected:
         setenv ("no_proxy", "*", 1);
         setenv ("NO_PROXY", "*", 1);
     }
+
+    // Every request ends on its own once its checker and server are gone; none is left
+    // running into the next test (or the end of the process).
+    void TearDown() override { EXPECT_TRUE (allRequestThreadsEnded()); }
 
     /** Runs one request and delivers its result here (this is the message thread). */
     static void runOnce (UpdateChecker& checker)
@@ -230,14 +242,6 @@ TEST_F (UpdateCheck, StoppingAHangingRequestReturnsPromptlyAndReportsNothing)
     checker->handleUpdateNowIfNeeded();
     checker.reset();
     EXPECT_EQ (results.versions, 0);
-}
-
-/** Waits (boundedly) until every request thread in the process has ended. */
-bool allRequestThreadsEnded()
-{
-    for (int i = 0; i < 1000 && UpdateChecker::getNumThreadsRunning() > 0; ++i)
-        juce::Thread::sleep (10);
-    return UpdateChecker::getNumThreadsRunning() == 0;
 }
 
 // An editor closing while a request hangs: its checker must let go at once, whatever the
