@@ -16,8 +16,7 @@ class PresetLibrary
 public:
     explicit PresetLibrary (int numPresets)
         : previousRoot (halvex::AppFolders::getRoot()),
-          root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("velmora-bench-" + juce::Uuid().toString()))
+          root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-bench-" + juce::Uuid().toString()))
     {
         halvex::AppFolders::setRootOverride (root);
         const auto bank = halvex::AppFolders::userProductFolder ("Quarno", "Velmora").getChildFile ("presets/Bank");
@@ -30,8 +29,8 @@ public:
             auto* params = preset.createNewChildElement ("PARAMS");
             params->setAttribute ("Mode", i % 4);
             params->setAttribute ("Mix", i % 101);
-            [[maybe_unused]] const auto written
-                = preset.writeTo (bank.getChildFile ("Preset " + juce::String (i) + halvex::presetFileExtension));
+            [[maybe_unused]] const auto written =
+                preset.writeTo (bank.getChildFile ("Preset " + juce::String (i) + halvex::presetFileExtension));
             jassert (written);
         }
     }

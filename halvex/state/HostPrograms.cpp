@@ -1,4 +1,4 @@
-#include "HostPrograms.h"
+#include "halvex/state/HostPrograms.h"
 
 namespace halvex
 {
@@ -9,17 +9,13 @@ HostPrograms::HostPrograms (PresetFileManager& m) : manager (m)
     manager.addListener (this);
 }
 
-HostPrograms::~HostPrograms()
-{
-    manager.removeListener (this);
-}
+HostPrograms::~HostPrograms() { manager.removeListener (this); }
 
 void HostPrograms::rebuild()
 {
     auto next = std::make_shared<Snapshot>();
     auto& paths = next->paths;
-    paths.ensureStorageAllocated (manager.getUserFiles().size() + manager.getFactoryFiles().size()
-                                  + manager.getDesignersFiles().size());
+    paths.ensureStorageAllocated (manager.getUserFiles().size() + manager.getFactoryFiles().size() + manager.getDesignersFiles().size());
     paths.addArray (manager.getUserFiles());
     paths.addArray (manager.getFactoryFiles());
     paths.addArray (manager.getDesignersFiles());
@@ -39,15 +35,9 @@ std::shared_ptr<const HostPrograms::Snapshot> HostPrograms::current() const
     return snapshot;
 }
 
-int HostPrograms::size() const
-{
-    return current()->paths.size();
-}
+int HostPrograms::size() const { return current()->paths.size(); }
 
-juce::String HostPrograms::getPath (int index) const
-{
-    return current()->paths[index];
-}
+juce::String HostPrograms::getPath (int index) const { return current()->paths[index]; }
 
 juce::String HostPrograms::getName (int index) const
 {
@@ -63,9 +53,6 @@ int HostPrograms::indexOf (const juce::String& path) const
     return found != s->indices.end() ? found->second : -1;
 }
 
-juce::StringArray HostPrograms::getPaths() const
-{
-    return current()->paths;
-}
+juce::StringArray HostPrograms::getPaths() const { return current()->paths; }
 
 } // namespace halvex

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetFileManager.h"
+#include "halvex/state/PresetFileManager.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "UntrustedNumber.h"
+#include "halvex/state/UntrustedNumber.h"
 
 #include <algorithm>
 #include <charconv>

@@ -37,12 +37,13 @@ TEST_F (HostThreads, StateCallsOnAWorkerNeverWaitForTheBlockedMessageThread)
 
     std::atomic<bool> done { false };
     juce::MemoryBlock savedOnWorker;
-    std::thread worker ([&]
-    {
-        p->getStateInformation (savedOnWorker);
-        p->setStateInformation (saved.getData(), (int) saved.getSize());
-        done = true;
-    });
+    std::thread worker (
+        [&]
+        {
+            p->getStateInformation (savedOnWorker);
+            p->setStateInformation (saved.getData(), (int) saved.getSize());
+            done = true;
+        });
 
     // The host's main thread waits for its worker without handling any message.
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
@@ -91,29 +92,31 @@ TEST_F (HostThreads, StateCallsAndMessageThreadWorkNeverInterleave)
 
     std::atomic<bool> running { true };
     std::atomic<long> saves { 0 }, unreadable { 0 };
-    std::thread host ([&]
-    {
-        for (int i = 0; running; ++i)
+    std::thread host (
+        [&]
         {
-            const auto xml = stateXml (*p);
-            unreadable += xml == nullptr || xml->getChildByName ("PARAMS") == nullptr ? 1 : 0;
-            p->setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
-            ++saves;
-        }
-    });
+            for (int i = 0; running; ++i)
+            {
+                const auto xml = stateXml (*p);
+                unreadable += xml == nullptr || xml->getChildByName ("PARAMS") == nullptr ? 1 : 0;
+                p->setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
+                ++saves;
+            }
+        });
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        for (int i = 0; running; ++i)
+    std::thread audio (
+        [&]
         {
-            juce::MidiBuffer midi;
-            midi.addEvent (juce::MidiMessage::programChange (1, i % 2), 0);
-            buffer.clear();
-            p->processBlock (buffer, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 64);
+            for (int i = 0; running; ++i)
+            {
+                juce::MidiBuffer midi;
+                midi.addEvent (juce::MidiMessage::programChange (1, i % 2), 0);
+                buffer.clear();
+                p->processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
 
     const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0;
     for (int i = 0; juce::Time::getMillisecondCounterHiRes() < end; ++i)
