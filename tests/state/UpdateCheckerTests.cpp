@@ -318,7 +318,8 @@ TEST_F (UpdateCheck, TheProcessorHandsOutACheckerForItsServerAndStartsNone)
     const auto checker = p->createUpdateChecker();
     ASSERT_NE (checker, nullptr);
     EXPECT_FALSE (p->getUpdateServerAddress().isEmpty());
-    EXPECT_EQ (checker->getBaseAddress(), p->getUpdateServerAddress());
+    // As text: JUCE's URL comparison hands memcmp a null pointer for empty POST data.
+    EXPECT_EQ (checker->getBaseAddress().toString (true), p->getUpdateServerAddress().toString (true));
     EXPECT_EQ (checker->getCurrentVersion().score(), UpdateChecker::Version::parse (p->getVersionText()).score());
     EXPECT_FALSE (checker->isRunning());
     EXPECT_EQ (UpdateChecker::getNumThreadsRunning(), 0);
