@@ -105,7 +105,12 @@ public:
         state calls (any thread), and the message thread's work that would race them (the
         work timer with its MIDI program loads, host program changes). An editor holds it
         while it loads, pastes or renames presets. Recursive; never taken on the audio thread,
-        and never held while waiting for another thread. */
+        and never held while waiting for another thread.
+
+        JUCE's parameter tree runs a timer of its own that copies parameter values into its
+        ValueTree (with undo steps). It cannot take this lock and needs none: it reads only the
+        parameters' atomic values, which a restore, like host automation, may change at any
+        moment, and a restore never touches the tree. */
     juce::CriticalSection& getStateLock() noexcept { return stateLock; }
 
     //==============================================================================
