@@ -307,7 +307,7 @@ void PluginProcessor::handleAsyncUpdate()
     const juce::ScopedLock lock (stateLock);
     const auto program = pendingProgram.exchange (-1);
 
-    if (program < 0 || presetManager == nullptr || program >= midiPrograms->count.load())
+    if (program < 0 || program >= midiPrograms->count.load())
         return;
 
     const auto path = midiPrograms->paths[program];
@@ -317,7 +317,11 @@ void PluginProcessor::handleAsyncUpdate()
 
 void PluginProcessor::dispatchMessageThreadWork()
 {
-    const juce::ScopedLock lock (stateLock);
+    // While a host thread saves or restores, this waits for the next tick rather than
+    // stalling the message thread: everything pending stays pending in its atomics.
+    const juce::ScopedTryLock lock (stateLock);
+    if (! lock.isLocked())
+        return;
 
     if (midiMapper->applyPendingLearn())
         settingsChanges.bump();
@@ -328,9 +332,8 @@ void PluginProcessor::dispatchMessageThreadWork()
     if (pendingProgram.load() >= 0)
         handleAsyncUpdate();
 
-    for (auto* manager : { presetManager.get(), midiPresetManager.get() })
-        if (manager != nullptr)
-            manager->dispatchPendingNotifications();
+    presetManager->dispatchPendingNotifications();
+    midiPresetManager->dispatchPendingNotifications();
 }
 
 //==============================================================================
@@ -386,25 +389,22 @@ void PluginProcessor::announceSettings()
 //==============================================================================
 juce::StringArray PluginProcessor::getProgramList() const
 {
-    return programs != nullptr ? programs->getPaths() : juce::StringArray();
+    return programs->getPaths();
 }
 
 int PluginProcessor::getNumPrograms()
 {
     // Hosts expect at least one program.
-    return std::max (1, programs != nullptr ? programs->size() : 0);
+    return std::max (1, programs->size());
 }
 
 const juce::String PluginProcessor::getProgramName (int index)
 {
-    return programs != nullptr ? programs->getName (index) : juce::String();
+    return programs->getName (index);
 }
 
 int PluginProcessor::getCurrentProgram()
 {
-    if (presetManager == nullptr || programs == nullptr)
-        return 0;
-
     return std::max (0, programs->indexOf (presetManager->getCurrentPreset()));
 }
 
@@ -434,8 +434,7 @@ void PluginProcessor::runSetCurrentProgram (int index)
 
     programIndex.store (index);
 
-    if (presetManager != nullptr && programs != nullptr)
-        presetManager->loadPresetFile (programs->getPath (index), nullptr);
+    presetManager->loadPresetFile (programs->getPath (index), nullptr);
 }
 
 //==============================================================================
@@ -454,18 +453,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     instancePreferences->addStateTo (root);
 
-    if (freezer != nullptr)
-        freezer->addStateTo (root);
-
-    if (presetManager != nullptr)
-        presetManager->addStateTo (root);
-    else
-        processorParams->addStateTo (root);
-
-    if (midiPresetManager != nullptr)
-        midiPresetManager->addStateTo (root);
-    else
-        midiMapper->addStateTo (root);
+    freezer->addStateTo (root);
+    presetManager->addStateTo (root);
+    midiPresetManager->addStateTo (root);
 
     copyXmlToBinary (root, destData);
 }
@@ -493,27 +483,16 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     setMidiProgramChangeEnabled (document->getBoolAttribute ("isMidiProgramChangeEnabled", false));
     setCcMidiChannel (document->getIntAttribute ("ccMidiChan", 0));
 
-    if (freezer != nullptr)
-        freezer->unfreezeAll();
+    freezer->unfreezeAll();
 
     if (auto* legacy = PresetStateManager::findChild (*document, "PARAMSLastLoadedPreset"))
         if (const auto path = legacy->getStringAttribute ("preset"); path.isNotEmpty())
-            programIndex.store (programs != nullptr ? programs->indexOf (path) : -1);
+            programIndex.store (programs->indexOf (path));
 
-    if (presetManager != nullptr)
-        presetManager->loadFromDocument (*document, {});
-    else
-        processorParams->loadStateFrom (*document);
-
-    if (midiPresetManager != nullptr)
-        midiPresetManager->loadFromDocument (*document, {});
-    else
-        midiMapper->loadStateFrom (*document);
-
+    presetManager->loadFromDocument (*document, {});
+    midiPresetManager->loadFromDocument (*document, {});
     instancePreferences->loadStateFrom (*document);
-
-    if (freezer != nullptr)
-        freezer->loadStateFrom (*document);
+    freezer->loadStateFrom (*document);
 }
 
 } // namespace halvex

@@ -123,7 +123,7 @@ public:
     ParamsMidiMapper& getMidiMapper() noexcept { return *midiMapper; }
     PreferencesStateManager& getInstancePreferences() noexcept { return *instancePreferences; }
     juce::PropertiesFile* getGlobalPreferences() noexcept { return globalPreferences.get(); }
-    /** Null until initialiseStateManagers has run. */
+    /** Set up by initialiseStateManagers, which the product's factory always runs. */
     FrozenPresetStateManager* getFreezer() noexcept { return freezer.get(); }
     PresetFileManager* getPresetManager() noexcept { return presetManager.get(); }
     PresetFileManager* getMidiPresetManager() noexcept { return midiPresetManager.get(); }
