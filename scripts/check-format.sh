@@ -8,8 +8,9 @@ command -v clang-format >/dev/null 2>&1 || "$root/scripts/install-deps.sh"
 
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = "--fix" ]; then
+  # Includes first: their new spellings change how clang-format sorts them.
+  python3 scripts/root-relative-includes.py >/dev/null
   clang-format -i "${files[@]}"
-  python3 scripts/root-relative-includes.py
   exit 0
 fi
 

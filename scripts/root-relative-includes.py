@@ -22,6 +22,10 @@ for rel in files:
         for c in candidates:
             if os.path.isfile(c):
                 return m.group(1) + '"' + os.path.relpath(os.path.realpath(c), root) + '"'
+        # Found through another folder on the target's include path: the one file of that name.
+        matches = [f for f in files if f.endswith("/" + target)]
+        if len(matches) == 1:
+            return m.group(1) + '"' + matches[0] + '"'
         return m.group(0)
 
     new = pattern.sub(fix, text)

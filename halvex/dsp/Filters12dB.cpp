@@ -1,4 +1,4 @@
-#include "Filters12dB.h"
+#include "halvex/dsp/Filters12dB.h"
 
 #include <algorithm>
 #include <cmath>

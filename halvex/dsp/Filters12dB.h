@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HalvexFilter.h"
+#include "halvex/dsp/HalvexFilter.h"
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace halvex
@@ -117,8 +117,8 @@ public:
     /** Two channels' chains at once, sample by sample. Without resonance the high-pass
         divisor is exactly 1 and no output feeds back into a state, so the four state
         recurrences are independent and overlap; the results equal processBlock's. */
-    static void processStereo (QoDelayHPLPFiltersSerie12dB& left, QoDelayHPLPFiltersSerie12dB& right,
-                               float* leftSamples, float* rightSamples, int n) noexcept
+    static void processStereo (QoDelayHPLPFiltersSerie12dB& left, QoDelayHPLPFiltersSerie12dB& right, float* leftSamples,
+                               float* rightSamples, int n) noexcept
     {
         if (! left.isResonanceFree() || ! right.isResonanceFree())
         {
@@ -196,8 +196,16 @@ private:
     struct Unresonant
     {
         explicit Unresonant (const QoDelayHPLPFiltersSerie12dB& f) noexcept
-            : hg (f.highPass.g), ha (f.highPass.a), hGain (f.highPass.inputGain), hs1 (f.highPass.s1), hs2 (f.highPass.s2),
-              lg (f.lowPass.g), la (f.lowPass.a), lGain (f.lowPass.inputGain), ls1 (f.lowPass.s1), ls2 (f.lowPass.s2)
+            : hg (f.highPass.g),
+              ha (f.highPass.a),
+              hGain (f.highPass.inputGain),
+              hs1 (f.highPass.s1),
+              hs2 (f.highPass.s2),
+              lg (f.lowPass.g),
+              la (f.lowPass.a),
+              lGain (f.lowPass.inputGain),
+              ls1 (f.lowPass.s1),
+              ls2 (f.lowPass.s2)
         {
         }
 

@@ -1,4 +1,4 @@
-#include "SwitchableFilter.h"
+#include "halvex/dsp/SwitchableFilter.h"
 
 #include <algorithm>
 #include <cmath>

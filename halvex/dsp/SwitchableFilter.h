@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HalvexFilter.h"
+#include "halvex/dsp/HalvexFilter.h"
 
 #include <memory>
 #include <vector>

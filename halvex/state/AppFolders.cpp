@@ -1,4 +1,4 @@
-#include "AppFolders.h"
+#include "halvex/state/AppFolders.h"
 
 namespace halvex
 {
@@ -21,9 +21,9 @@ namespace
     juce::File applicationSupport (juce::File::SpecialLocationType type)
     {
         auto base = juce::File::getSpecialLocation (type);
-       #if JUCE_MAC
+#if JUCE_MAC
         base = base.getChildFile ("Application Support");
-       #endif
+#endif
         return base;
     }
 } // namespace
@@ -49,8 +49,7 @@ juce::File AppFolders::getRoot()
 juce::File AppFolders::sharedMakerFolder (const juce::String& maker)
 {
     const auto root = getRoot();
-    const auto base = root != juce::File() ? root.getChildFile ("shared")
-                                           : applicationSupport (juce::File::commonApplicationDataDirectory);
+    const auto base = root != juce::File() ? root.getChildFile ("shared") : applicationSupport (juce::File::commonApplicationDataDirectory);
     return created (base.getChildFile (maker));
 }
 
@@ -62,8 +61,7 @@ juce::File AppFolders::sharedProductFolder (const juce::String& maker, const juc
 juce::File AppFolders::userMakerFolder (const juce::String& maker)
 {
     const auto root = getRoot();
-    const auto base = root != juce::File() ? root.getChildFile ("user")
-                                           : applicationSupport (juce::File::userApplicationDataDirectory);
+    const auto base = root != juce::File() ? root.getChildFile ("user") : applicationSupport (juce::File::userApplicationDataDirectory);
     return created (base.getChildFile (maker));
 }
 

@@ -16,7 +16,7 @@ namespace halvex
     so a call neither locks nor allocates. Adding and removing belong to the message thread.
     Removing waits for calls running on other threads to finish, so a removed listener may
     be deleted at once. */
-template <typename ListenerType, int capacity>
+template<typename ListenerType, int capacity>
 class AtomicListeners
 {
 public:
@@ -56,7 +56,7 @@ public:
     }
 
     /** Calls every listener, the highest slot first. */
-    template <typename Callback>
+    template<typename Callback>
     void call (Callback&& callback)
     {
         // No thread_local here: in a plug-in loaded with dlopen its first use on a thread

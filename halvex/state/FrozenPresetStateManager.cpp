@@ -1,7 +1,7 @@
-#include "FrozenPresetStateManager.h"
+#include "halvex/state/FrozenPresetStateManager.h"
 
-#include "Param.h"
-#include "ProcessorParamsSet.h"
+#include "halvex/state/Param.h"
+#include "halvex/state/ProcessorParamsSet.h"
 
 namespace halvex
 {
@@ -15,15 +15,9 @@ FrozenPresetStateManager::FrozenPresetStateManager (juce::AudioProcessor& p, Par
 {
 }
 
-juce::StringArray FrozenPresetStateManager::getParamIDs() const
-{
-    return ProcessorParamsSet::getAllParamIDs (processor, nativeParams);
-}
+juce::StringArray FrozenPresetStateManager::getParamIDs() const { return ProcessorParamsSet::getAllParamIDs (processor, nativeParams); }
 
-bool FrozenPresetStateManager::isFrozen (const juce::String& paramID) const
-{
-    return frozen.contains (paramID) && frozen[paramID];
-}
+bool FrozenPresetStateManager::isFrozen (const juce::String& paramID) const { return frozen.contains (paramID) && frozen[paramID]; }
 
 void FrozenPresetStateManager::setFrozen (const juce::String& paramID, bool shouldBeFrozen)
 {

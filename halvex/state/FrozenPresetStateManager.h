@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetStateManager.h"
+#include "halvex/state/PresetStateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,8 +11,7 @@ class ParamSet;
 
 /** Per-parameter flags that keep a parameter's value through preset loads. Message thread,
     except lookups, which also happen on the thread that restores a host state. */
-class FrozenPresetStateManager : public PresetStateManager,
-                                 public juce::ChangeBroadcaster
+class FrozenPresetStateManager : public PresetStateManager, public juce::ChangeBroadcaster
 {
 public:
     class Listener

@@ -1,4 +1,4 @@
-#include "LocalisedStringsManager.h"
+#include "halvex/state/LocalisedStringsManager.h"
 
 #include "HalvexTranslations.h"
 
@@ -49,10 +49,8 @@ juce::String LocalisedStringsManager::mapSystemLanguage (const juce::String& rep
 
     // Codes as most systems give them; on Linux JUCE reports the locale's language name.
     const std::pair<const char*, const char*> aliases[] {
-        { "en", "en" }, { "eng", "en" }, { "english", "en" },
-        { "fr", "fr" }, { "fre", "fr" }, { "french", "fr" },
-        { "es", "es" }, { "spa", "es" }, { "spanish", "es" },
-        { "pt", "pt" }, { "por", "pt" }, { "portuguese", "pt" },
+        { "en", "en" }, { "eng", "en" }, { "english", "en" }, { "fr", "fr" }, { "fre", "fr" }, { "french", "fr" },
+        { "es", "es" }, { "spa", "es" }, { "spanish", "es" }, { "pt", "pt" }, { "por", "pt" }, { "portuguese", "pt" },
     };
 
     for (const auto& [alias, code] : aliases)
@@ -80,10 +78,7 @@ bool LocalisedStringsManager::initialise()
     return setLanguage (code);
 }
 
-juce::String LocalisedStringsManager::getSystemLanguage() const
-{
-    return juce::SystemStats::getDisplayLanguage();
-}
+juce::String LocalisedStringsManager::getSystemLanguage() const { return juce::SystemStats::getDisplayLanguage(); }
 
 void LocalisedStringsManager::addToCurrentMappings (const juce::String& tableText)
 {

@@ -1,14 +1,21 @@
-#include "Param.h"
-#include "SafeXml.h"
+#include "halvex/state/Param.h"
+#include "halvex/state/SafeXml.h"
 
 namespace halvex
 {
 
-Param::Param (const juce::String& id, const juce::String& displayName, const juce::String& unit,
-              double minV, double maxV, double step, double defaultV, int kind)
-    : paramID (id), name (displayName), label (unit),
-      minValue (minV), maxValue (maxV), interval (step), rangeLength (maxV - minV), defaultValue (defaultV),
-      type (kind), value (defaultV)
+Param::Param (const juce::String& id, const juce::String& displayName, const juce::String& unit, double minV, double maxV, double step,
+              double defaultV, int kind)
+    : paramID (id),
+      name (displayName),
+      label (unit),
+      minValue (minV),
+      maxValue (maxV),
+      interval (step),
+      rangeLength (maxV - minV),
+      defaultValue (defaultV),
+      type (kind),
+      value (defaultV)
 {
 }
 
@@ -17,10 +24,7 @@ double Param::convertTo0to1 (double plainValue) const
     return rangeLength != 0.0 ? juce::jlimit (0.0, 1.0, (plainValue - minValue) / rangeLength) : 0.0;
 }
 
-double Param::convertFrom0to1 (double normalisedValue) const
-{
-    return minValue + juce::jlimit (0.0, 1.0, normalisedValue) * rangeLength;
-}
+double Param::convertFrom0to1 (double normalisedValue) const { return minValue + juce::jlimit (0.0, 1.0, normalisedValue) * rangeLength; }
 
 void Param::setValueFromMidi (int controllerValue, int source)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetStateManager.h"
+#include "halvex/state/PresetStateManager.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -19,7 +19,7 @@ namespace ParamSource
     constexpr int stateLoad = 4; // applying a state element
 
     inline bool isRecordable (int source) noexcept { return source == user || source > stateLoad; }
-}
+} // namespace ParamSource
 
 /** A native framework parameter. Its plain value is a 64-bit atomic so the audio thread can
     read it while any other thread writes. */
@@ -47,8 +47,8 @@ public:
         const double newValue, oldValue;
     };
 
-    Param (const juce::String& paramID, const juce::String& name, const juce::String& label,
-           double minValue, double maxValue, double interval, double defaultValue, int type = 0);
+    Param (const juce::String& paramID, const juce::String& name, const juce::String& label, double minValue, double maxValue,
+           double interval, double defaultValue, int type = 0);
     virtual ~Param() = default;
 
     /** A controller value 0..127 from the MIDI mapper (audio thread). */
@@ -80,8 +80,7 @@ private:
 };
 
 /** The framework's own parameters as one preset element. */
-class ParamSet : public PresetStateManager,
-                 public Param::Listener
+class ParamSet : public PresetStateManager, public Param::Listener
 {
 public:
     explicit ParamSet (const juce::String& elementName = "PARAMS") : PresetStateManager (elementName) {}

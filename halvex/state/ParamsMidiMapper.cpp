@@ -1,7 +1,7 @@
-#include "ParamsMidiMapper.h"
+#include "halvex/state/ParamsMidiMapper.h"
 
-#include "Param.h"
-#include "ProcessorParamsSet.h"
+#include "halvex/state/Param.h"
+#include "halvex/state/ProcessorParamsSet.h"
 
 namespace halvex
 {
@@ -11,15 +11,9 @@ ParamsMidiMapper::ParamsMidiMapper (juce::AudioProcessor& p, ParamSet* native)
 {
 }
 
-ParamsMidiMapper::~ParamsMidiMapper()
-{
-    delete bindings.load();
-}
+ParamsMidiMapper::~ParamsMidiMapper() { delete bindings.load(); }
 
-juce::StringArray ParamsMidiMapper::getParamIDs() const
-{
-    return ProcessorParamsSet::getAllParamIDs (processor, nativeParams);
-}
+juce::StringArray ParamsMidiMapper::getParamIDs() const { return ProcessorParamsSet::getAllParamIDs (processor, nativeParams); }
 
 int ParamsMidiMapper::controllerForParam (const juce::String& paramID) const
 {

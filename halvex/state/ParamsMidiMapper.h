@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetStateManager.h"
+#include "halvex/state/PresetStateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
-#include "PluginProcessor.h"
+#include "halvex/state/PluginProcessor.h"
 
-#include "AppFolders.h"
-#include "SafeXml.h"
-#include "UpdateChecker.h"
+#include "halvex/state/AppFolders.h"
+#include "halvex/state/SafeXml.h"
+#include "halvex/state/UpdateChecker.h"
 
 #include <mutex>
 
@@ -48,8 +48,7 @@ namespace
 } // namespace
 
 /** Turns what the preset file managers and the freezer announce into change counts. */
-class PluginProcessor::ChangeCounting : public PresetFileManagerListener,
-                                        public FrozenPresetStateManager::Listener
+class PluginProcessor::ChangeCounting : public PresetFileManagerListener, public FrozenPresetStateManager::Listener
 {
 public:
     explicit ChangeCounting (PluginProcessor& p) : owner (p) {}
@@ -119,15 +118,9 @@ PluginProcessor::~PluginProcessor()
     globalPreferences.reset(); // writes any change still waiting
 }
 
-juce::String PluginProcessor::makeRootTag (const juce::String& name)
-{
-    return name.removeCharacters (" _-:");
-}
+juce::String PluginProcessor::makeRootTag (const juce::String& name) { return name.removeCharacters (" _-:"); }
 
-juce::String PluginProcessor::getVersionDescription() const
-{
-    return "v" + versionText + " - " + getWrapperTypeDescription (wrapperType);
-}
+juce::String PluginProcessor::getVersionDescription() const { return "v" + versionText + " - " + getWrapperTypeDescription (wrapperType); }
 
 std::unique_ptr<juce::XmlElement> PluginProcessor::createPresetRootElement() const
 {
@@ -180,17 +173,16 @@ void PluginProcessor::initialiseStateManagers()
 
     const auto shared = getSharedProductFolder(), user = getUserProductFolder();
 
-    PresetStateManager& presetState = nativeParams.size() > 0 ? static_cast<PresetStateManager&> (nativeParams)
-                                                              : *processorParams;
-    presetManager = std::make_unique<PresetFileManager> (
-        *this, presetState,
-        PresetFileManager::Folders { shared.getChildFile ("presets"), shared.getChildFile ("DesignersPresets"), user.getChildFile ("presets") },
-        presetFileExtension, globalPreferences.get());
+    PresetStateManager& presetState = nativeParams.size() > 0 ? static_cast<PresetStateManager&> (nativeParams) : *processorParams;
+    presetManager = std::make_unique<PresetFileManager> (*this, presetState,
+                                                         PresetFileManager::Folders { shared.getChildFile ("presets"),
+                                                                                      shared.getChildFile ("DesignersPresets"),
+                                                                                      user.getChildFile ("presets") },
+                                                         presetFileExtension, globalPreferences.get());
     programs = std::make_unique<HostPrograms> (*presetManager);
 
     midiPresetManager = std::make_unique<PresetFileManager> (
-        *this, *midiMapper,
-        PresetFileManager::Folders { shared.getChildFile ("midi"), {}, user.getChildFile ("midi") },
+        *this, *midiMapper, PresetFileManager::Folders { shared.getChildFile ("midi"), {}, user.getChildFile ("midi") },
         presetFileExtension, globalPreferences.get());
 
     changeCounting = std::make_unique<ChangeCounting> (*this);
@@ -222,7 +214,8 @@ void PluginProcessor::loadMidiProgramsOnce()
     if (! folder.isDirectory())
         return;
 
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, juce::String ("*") + presetFileExtension);
+    auto files =
+        folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, juce::String ("*") + presetFileExtension);
     juce::File::NaturalFileComparator comparator (false);
     files.sort (comparator);
 
@@ -387,10 +380,7 @@ void PluginProcessor::announceSettings()
 }
 
 //==============================================================================
-juce::StringArray PluginProcessor::getProgramList() const
-{
-    return programs->getPaths();
-}
+juce::StringArray PluginProcessor::getProgramList() const { return programs->getPaths(); }
 
 int PluginProcessor::getNumPrograms()
 {
@@ -398,15 +388,9 @@ int PluginProcessor::getNumPrograms()
     return std::max (1, programs->size());
 }
 
-const juce::String PluginProcessor::getProgramName (int index)
-{
-    return programs->getName (index);
-}
+const juce::String PluginProcessor::getProgramName (int index) { return programs->getName (index); }
 
-int PluginProcessor::getCurrentProgram()
-{
-    return std::max (0, programs->indexOf (presetManager->getCurrentPreset()));
-}
+int PluginProcessor::getCurrentProgram() { return std::max (0, programs->indexOf (presetManager->getCurrentPreset())); }
 
 void PluginProcessor::setCurrentProgram (int index)
 {
@@ -416,11 +400,12 @@ void PluginProcessor::setCurrentProgram (int index)
         return;
     }
 
-    juce::MessageManager::callAsync ([self = juce::WeakReference<PluginProcessor> (this), index]
-    {
-        if (auto* processor = self.get())
-            processor->runSetCurrentProgram (index);
-    });
+    juce::MessageManager::callAsync (
+        [self = juce::WeakReference<PluginProcessor> (this), index]
+        {
+            if (auto* processor = self.get())
+                processor->runSetCurrentProgram (index);
+        });
 }
 
 void PluginProcessor::runSetCurrentProgram (int index)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ChangeCounter.h"
-#include "FrozenPresetStateManager.h"
-#include "HostPrograms.h"
-#include "Param.h"
-#include "ParamsMidiMapper.h"
-#include "PresetFileManager.h"
-#include "ProcessorParamsSet.h"
+#include "halvex/state/ChangeCounter.h"
+#include "halvex/state/FrozenPresetStateManager.h"
+#include "halvex/state/HostPrograms.h"
+#include "halvex/state/Param.h"
+#include "halvex/state/ParamsMidiMapper.h"
+#include "halvex/state/PresetFileManager.h"
+#include "halvex/state/ProcessorParamsSet.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,9 +21,7 @@ class UpdateChecker;
     processing and its editor; the base owns everything around them: the parameter tree and
     undo manager, the state managers, the two preset file managers, the global preferences,
     the MIDI switches and controller mapping, the host programs and the host state. */
-class PluginProcessor : public juce::AudioProcessor,
-                        public Param::Listener,
-                        public juce::AsyncUpdater
+class PluginProcessor : public juce::AudioProcessor, public Param::Listener, public juce::AsyncUpdater
 {
 public:
     /** Called on the message thread only, whichever thread made the change (a host restoring

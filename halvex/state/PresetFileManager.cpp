@@ -1,7 +1,7 @@
-#include "PresetFileManager.h"
+#include "halvex/state/PresetFileManager.h"
 
-#include "PluginProcessor.h"
-#include "SafeXml.h"
+#include "halvex/state/PluginProcessor.h"
+#include "halvex/state/SafeXml.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,15 +12,9 @@ namespace
 {
     const juce::String lastPresetTag ("lastPreset");
 
-    juce::String withLeadingDot (const juce::String& ext)
-    {
-        return ext.startsWithChar ('.') ? ext : "." + ext;
-    }
+    juce::String withLeadingDot (const juce::String& ext) { return ext.startsWithChar ('.') ? ext : "." + ext; }
 
-    juce::String nameOf (const juce::File& file)
-    {
-        return file.getFileNameWithoutExtension();
-    }
+    juce::String nameOf (const juce::File& file) { return file.getFileNameWithoutExtension(); }
 
     juce::File fileFromPath (const juce::String& path)
     {
@@ -55,8 +49,8 @@ namespace
     }
 } // namespace
 
-PresetFileManager::PresetFileManager (PluginProcessor& p, PresetStateManager& manager, const Folders& f,
-                                      const juce::String& ext, juce::PropertiesFile* prefs)
+PresetFileManager::PresetFileManager (PluginProcessor& p, PresetStateManager& manager, const Folders& f, const juce::String& ext,
+                                      juce::PropertiesFile* prefs)
     : processor (p), preferences (prefs), folders (f), extension (withLeadingDot (ext))
 {
     tracked.add (&manager);
@@ -99,10 +93,7 @@ juce::String PresetFileManager::getPreferencesKey() const
     return "PARAMS";
 }
 
-juce::String PresetFileManager::getCurrentPresetName() const
-{
-    return nameOf (fileFromPath (currentPreset));
-}
+juce::String PresetFileManager::getCurrentPresetName() const { return nameOf (fileFromPath (currentPreset)); }
 
 //==============================================================================
 juce::StringArray PresetFileManager::scanFolder (const juce::File& folder) const
@@ -128,10 +119,7 @@ void PresetFileManager::rescanUserPresets()
     listeners.call ([this] (PresetFileManagerListener& l) { l.userPresetsRescanned (*this); });
 }
 
-bool PresetFileManager::isValidPresetFile (const juce::String& path) const
-{
-    return isValidPresetFile (fileFromPath (path));
-}
+bool PresetFileManager::isValidPresetFile (const juce::String& path) const { return isValidPresetFile (fileFromPath (path)); }
 
 bool PresetFileManager::isValidPresetFile (const juce::File& file) const
 {
@@ -208,10 +196,10 @@ PresetFileManager::Reference PresetFileManager::findReference (const juce::XmlEl
 
             const auto root = next->getStringAttribute ("root");
             const auto relative = next->getStringAttribute ("path").replaceCharacter ('\\', '/');
-            const auto folder = root == "FACTORY" ? folders.factory
-                              : root == "USER" ? folders.user
-                              : root == "DESIGNER" ? folders.designers
-                                                  : juce::File();
+            const auto folder = root == "FACTORY"    ? folders.factory
+                                : root == "USER"     ? folders.user
+                                : root == "DESIGNER" ? folders.designers
+                                                     : juce::File();
 
             // Only files inside the named folder: "../" must not lead out of it.
             if (folder != juce::File() && relative.isNotEmpty() && ! juce::File::isAbsolutePath (relative))
@@ -543,8 +531,7 @@ void PresetFileManager::setDefaultPreset (const juce::String& path)
 }
 
 //==============================================================================
-void PresetFileManager::fillPresetsMenu (juce::PopupMenu& menu, const juce::File& folder, int& itemID,
-                                         juce::StringArray& paths) const
+void PresetFileManager::fillPresetsMenu (juce::PopupMenu& menu, const juce::File& folder, int& itemID, juce::StringArray& paths) const
 {
     auto children = folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false);
     juce::File::NaturalFileComparator comparator (false);
@@ -605,10 +592,7 @@ void PresetFileManager::copyStateToClipboard()
         juce::SystemClipboard::copyTextToClipboard (text);
 }
 
-void PresetFileManager::pasteStateFromClipboard()
-{
-    loadStateFromClipboardText (juce::SystemClipboard::getTextFromClipboard());
-}
+void PresetFileManager::pasteStateFromClipboard() { loadStateFromClipboardText (juce::SystemClipboard::getTextFromClipboard()); }
 
 //==============================================================================
 PresetFileManager::LoadPresetFileAction::LoadPresetFileAction (PresetFileManager& m, const juce::String& p,

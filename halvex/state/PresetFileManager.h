@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PresetFileExtension.h"
-#include "PresetStateManager.h"
+#include "halvex/state/PresetFileExtension.h"
+#include "halvex/state/PresetStateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,8 +48,8 @@ public:
         juce::File factory, designers, user;
     };
 
-    PresetFileManager (PluginProcessor&, PresetStateManager& tracked, const Folders&,
-                       const juce::String& extension, juce::PropertiesFile* preferences);
+    PresetFileManager (PluginProcessor&, PresetStateManager& tracked, const Folders&, const juce::String& extension,
+                       juce::PropertiesFile* preferences);
     ~PresetFileManager() override;
 
     void addListener (PresetFileManagerListener*);

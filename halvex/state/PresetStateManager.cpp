@@ -1,4 +1,4 @@
-#include "PresetStateManager.h"
+#include "halvex/state/PresetStateManager.h"
 
 namespace halvex
 {
@@ -16,10 +16,7 @@ const juce::XmlElement* PresetStateManager::findChild (const juce::XmlElement& p
     return nullptr;
 }
 
-bool PresetStateManager::canLoadState (const juce::XmlElement& document) const
-{
-    return findChild (document, name) != nullptr;
-}
+bool PresetStateManager::canLoadState (const juce::XmlElement& document) const { return findChild (document, name) != nullptr; }
 
 void PresetStateManager::addStateTo (juce::XmlElement& document)
 {

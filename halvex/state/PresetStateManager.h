@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AtomicListeners.h"
+#include "halvex/state/AtomicListeners.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
-#include "ProcessorParamsSet.h"
+#include "halvex/state/ProcessorParamsSet.h"
 
-#include "FrozenPresetStateManager.h"
-#include "Param.h"
-#include "SafeXml.h"
+#include "halvex/state/FrozenPresetStateManager.h"
+#include "halvex/state/Param.h"
+#include "halvex/state/SafeXml.h"
 
 namespace halvex
 {
@@ -13,10 +13,7 @@ ProcessorParamsSet::ProcessorParamsSet (juce::AudioProcessor& p, const juce::Str
     processor.addListener (this);
 }
 
-ProcessorParamsSet::~ProcessorParamsSet()
-{
-    processor.removeListener (this);
-}
+ProcessorParamsSet::~ProcessorParamsSet() { processor.removeListener (this); }
 
 juce::String ProcessorParamsSet::getParamID (juce::AudioProcessorParameter& parameter)
 {
@@ -60,16 +57,15 @@ void ProcessorParamsSet::setState (const juce::XmlElement& element)
             if (freezer != nullptr && freezer->isFrozen (ranged->paramID))
                 continue;
 
-            const auto plain = element.hasAttribute (ranged->paramID)
-                                   ? SafeXml::getDoubleAttribute (element, ranged->paramID)
-                                   : (double) ranged->convertFrom0to1 (ranged->getDefaultValue());
+            const auto plain = element.hasAttribute (ranged->paramID) ? SafeXml::getDoubleAttribute (element, ranged->paramID)
+                                                                      : (double) ranged->convertFrom0to1 (ranged->getDefaultValue());
 
             // A value that is no number at all keeps the parameter where it is.
             if (std::isnan (plain))
                 continue;
 
-            const auto limited = juce::jlimit ((double) std::numeric_limits<float>::lowest(),
-                                               (double) std::numeric_limits<float>::max(), plain);
+            const auto limited =
+                juce::jlimit ((double) std::numeric_limits<float>::lowest(), (double) std::numeric_limits<float>::max(), plain);
             const auto normalised = juce::jlimit (0.0f, 1.0f, ranged->convertTo0to1 ((float) limited));
 
             if (! std::isfinite (normalised) || normalised == ranged->getValue())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetStateManager.h"
+#include "halvex/state/PresetStateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,8 +11,7 @@ class FrozenPresetStateManager;
 class ParamSet;
 
 /** The processor's host-visible parameters as one preset element of plain values. */
-class ProcessorParamsSet : public PresetStateManager,
-                           public juce::AudioProcessorListener
+class ProcessorParamsSet : public PresetStateManager, public juce::AudioProcessorListener
 {
 public:
     ProcessorParamsSet (juce::AudioProcessor&, const juce::String& elementName = "PARAMS");

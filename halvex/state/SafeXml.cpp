@@ -1,6 +1,6 @@
-#include "SafeXml.h"
+#include "halvex/state/SafeXml.h"
 
-#include "UntrustedNumber.h"
+#include "halvex/state/UntrustedNumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,8 +33,7 @@ namespace
             char canonical[8] = {};
             juce::CharPointer_UTF8 (canonical).write (c);
 
-            if (c == 0 || juce::CharPointer_UTF8::getBytesRequiredFor (c) != length
-                || std::memcmp (canonical, start, length) != 0)
+            if (c == 0 || juce::CharPointer_UTF8::getBytesRequiredFor (c) != length || std::memcmp (canonical, start, length) != 0)
                 return false;
         }
 
@@ -64,8 +63,7 @@ namespace
             if (p[k] == ';')
                 return digits > 0;
 
-            if (! (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) p[k]) >= 0
-                       : (p[k] >= '0' && p[k] <= '9')))
+            if (! (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) p[k]) >= 0 : (p[k] >= '0' && p[k] <= '9')))
                 return false;
         }
 
@@ -143,8 +141,18 @@ namespace
 
             const auto rest = length - i;
 
-            if (rest >= 4 && std::memcmp (text + i, "<!--", 4) == 0)  { i += 4; skipPast ("-->"); continue; }
-            if (rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0) { i += 9; skipPast ("]]>"); continue; }
+            if (rest >= 4 && std::memcmp (text + i, "<!--", 4) == 0)
+            {
+                i += 4;
+                skipPast ("-->");
+                continue;
+            }
+            if (rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0)
+            {
+                i += 9;
+                skipPast ("]]>");
+                continue;
+            }
             if (rest >= 2 && text[i + 1] == '?')
             {
                 i += 2;

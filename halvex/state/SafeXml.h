@@ -30,6 +30,6 @@ namespace SafeXml
 
     /** The attribute read with UntrustedNumber::read, or the fallback when the element lacks it. */
     double getDoubleAttribute (const juce::XmlElement&, juce::StringRef name, double fallback = 0.0);
-}
+} // namespace SafeXml
 
 } // namespace halvex

@@ -1,4 +1,4 @@
-#include "UpdateChecker.h"
+#include "halvex/state/UpdateChecker.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -58,10 +58,10 @@ struct UpdateChecker::Request
 
     std::mutex lock;
     std::condition_variable changed;
-    UpdateChecker* owner;                          // guarded by lock; null once the checker lets go
-    bool cancelled = false, finished = false;      // guarded by lock
-    std::unique_ptr<juce::WebInputStream> stream;  // guarded by lock; gone before finished is set
-    int cancellers = 0;                            // guarded by lock: threads inside stream->cancel()
+    UpdateChecker* owner;                         // guarded by lock; null once the checker lets go
+    bool cancelled = false, finished = false;     // guarded by lock
+    std::unique_ptr<juce::WebInputStream> stream; // guarded by lock; gone before finished is set
+    int cancellers = 0;                           // guarded by lock: threads inside stream->cancel()
 
     // Written by the request's thread before it sets finished.
     bool answered = false;
@@ -130,28 +130,30 @@ void UpdateChecker::cancelTransfer (const std::shared_ptr<Request>& r)
 
     try
     {
-        std::thread ([kept = r]() mutable
-        {
-            juce::WebInputStream* stream = nullptr;
+        std::thread (
+            [kept = r]() mutable
             {
-                const std::lock_guard<std::mutex> lock (kept->lock);
-                stream = kept->stream.get();
-                kept->cancellers += stream != nullptr ? 1 : 0;
-            }
-
-            if (stream != nullptr)
-            {
-                stream->cancel();
+                juce::WebInputStream* stream = nullptr;
                 {
                     const std::lock_guard<std::mutex> lock (kept->lock);
-                    --kept->cancellers;
+                    stream = kept->stream.get();
+                    kept->cancellers += stream != nullptr ? 1 : 0;
                 }
-                kept->changed.notify_all();
-            }
 
-            kept.reset();
-            --threadsRunning;
-        }).detach();
+                if (stream != nullptr)
+                {
+                    stream->cancel();
+                    {
+                        const std::lock_guard<std::mutex> lock (kept->lock);
+                        --kept->cancellers;
+                    }
+                    kept->changed.notify_all();
+                }
+
+                kept.reset();
+                --threadsRunning;
+            })
+            .detach();
     }
     catch (const std::system_error&)
     {
@@ -160,10 +162,7 @@ void UpdateChecker::cancelTransfer (const std::shared_ptr<Request>& r)
     }
 }
 
-int UpdateChecker::getNumThreadsRunning() noexcept
-{
-    return threadsRunning.load();
-}
+int UpdateChecker::getNumThreadsRunning() noexcept { return threadsRunning.load(); }
 
 UpdateChecker::UpdateChecker (const juce::URL& base, const juce::String& currentVersion)
     : baseAddress (base), current (Version::parse (currentVersion))
@@ -185,13 +184,15 @@ void UpdateChecker::start()
 
     try
     {
-        std::thread ([next]() mutable
-        {
-            juce::Thread::setCurrentThreadName ("Web Updater");
-            runRequest (*next);
-            next.reset();
-            --threadsRunning;
-        }).detach();
+        std::thread (
+            [next]() mutable
+            {
+                juce::Thread::setCurrentThreadName ("Web Updater");
+                runRequest (*next);
+                next.reset();
+                --threadsRunning;
+            })
+            .detach();
     }
     catch (const std::system_error&)
     {
@@ -243,8 +244,7 @@ bool UpdateChecker::waitForRequest (int timeoutMs)
         return true;
 
     std::unique_lock<std::mutex> lock (request->lock);
-    return request->changed.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)),
-                                      [this] { return request->finished; });
+    return request->changed.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this] { return request->finished; });
 }
 
 juce::StringPairArray UpdateChecker::parseAnswer (const juce::String& answer)

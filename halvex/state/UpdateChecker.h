@@ -41,7 +41,7 @@ public:
 
     static constexpr int stopTimeoutMs = 50;
     static constexpr juce::int64 checkIntervalMs = 86400000;      // a day between version checks
-    static constexpr juce::int64 changeLogIntervalMs = 604800000;  // a week between change logs
+    static constexpr juce::int64 changeLogIntervalMs = 604800000; // a week between change logs
     static constexpr const char* missingPageText = "the page you're looking for is not available";
 
     UpdateChecker (const juce::URL& baseAddress, const juce::String& currentVersion);

@@ -1,7 +1,6 @@
-#include "ChorusProcessorBase.h"
+#include "plugin/dsp/ChorusProcessorBase.h"
 
-ChorusProcessorBase::ChorusProcessorBase (int voices)
-    : numVoices (voices)
+ChorusProcessorBase::ChorusProcessorBase (int voices) : numVoices (voices)
 {
     if (numVoices > 0)
         ring = std::make_unique<VelmoraRingBuffer> (2 * numVoices);
@@ -38,17 +37,10 @@ void ChorusProcessorBase::feedIdle (const juce::AudioBuffer<float>& input)
 {
     if (ring == nullptr || input.getNumChannels() < 1)
         return;
-    const float* channels[2] = { input.getReadPointer (0),
-                                 input.getReadPointer (juce::jmin (1, input.getNumChannels() - 1)) };
+    const float* channels[2] = { input.getReadPointer (0), input.getReadPointer (juce::jmin (1, input.getNumChannels() - 1)) };
     ring->writeBlock (channels, input.getNumSamples());
 }
 
-float ChorusProcessorBase::getMakeupGain (const ChorusParams&) const
-{
-    return 1.0f;
-}
+float ChorusProcessorBase::getMakeupGain (const ChorusParams&) const { return 1.0f; }
 
-juce::NormalisableRange<float> ChorusProcessorBase::getRateRange() const
-{
-    return { 0.0f, 100.0f };
-}
+juce::NormalisableRange<float> ChorusProcessorBase::getRateRange() const { return { 0.0f, 100.0f }; }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EchoDelayLine.h"
-#include "EchoTime.h"
-#include "GuardedBiquad.h"
-#include "GuardedBiquadQuad.h"
-#include "VelmoraRingBuffer.h"
+#include "plugin/dsp/EchoDelayLine.h"
+#include "plugin/dsp/EchoTime.h"
+#include "plugin/dsp/GuardedBiquad.h"
+#include "plugin/dsp/GuardedBiquadQuad.h"
+#include "plugin/dsp/VelmoraRingBuffer.h"
 
 #include <memory>
 
@@ -65,7 +65,7 @@ public:
 
 protected:
     /** The per-sample step, inlined into each algorithm's processBlock. */
-    template <class Algorithm>
+    template<class Algorithm>
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** The echo loop's gain at full feedback: below 1, so the repeats always die away. */
@@ -81,8 +81,9 @@ protected:
 
 // Flattened: left to itself the compiler keeps processSample out of line, and the call
 // forces every per-sample value through memory.
-template <class Algorithm>
-[[gnu::flatten]] void ChorusProcessorBase::runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int n) noexcept
+template<class Algorithm>
+[[gnu::flatten]] void ChorusProcessorBase::runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
+                                                     int n) noexcept
 {
 #if defined(__SSE2__)
     // Both feedback high-passes in two lanes of one quad; the other two lanes idle.
@@ -94,7 +95,7 @@ template <class Algorithm>
 
     for (int k = 0; k < n; ++k)
     {
-        const ChorusParams p { params.rate[k], params.depth[k], params.width[k],
+        const ChorusParams p { params.rate[k],      params.depth[k],        params.width[k],
                                params.echoDelay[k], params.echoFeedback[k], params.fadeGain[k] };
 
         const float e = p.echoDelay;

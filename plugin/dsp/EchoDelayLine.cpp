@@ -1,7 +1,6 @@
-#include "EchoDelayLine.h"
+#include "plugin/dsp/EchoDelayLine.h"
 
-EchoDelayLine::EchoDelayLine()
-    : memory ((size_t) numChannels * capacity, true)
+EchoDelayLine::EchoDelayLine() : memory ((size_t) numChannels * capacity, true)
 {
     store[0] = memory.get();
     store[1] = memory.get() + capacity;

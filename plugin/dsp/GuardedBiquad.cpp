@@ -1,4 +1,4 @@
-#include "GuardedBiquad.h"
+#include "plugin/dsp/GuardedBiquad.h"
 
 #include <cmath>
 

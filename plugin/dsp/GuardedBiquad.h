@@ -20,13 +20,21 @@ struct GuardedBiquad
     void setCoefficients (const Coefficients& c) noexcept
     {
         const ScopedSpin lock (guard);
-        b0 = c.b0; b1 = c.b1; b2 = c.b2; a1 = c.a1; a2 = c.a2;
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
     }
 
     void setCoefficientsAndReset (const Coefficients& c) noexcept
     {
         const ScopedSpin lock (guard);
-        b0 = c.b0; b1 = c.b1; b2 = c.b2; a1 = c.a1; a2 = c.a2;
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
         s1 = s2 = 0.0f;
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "GuardedBiquad.h"
+#include "plugin/dsp/GuardedBiquad.h"
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 /** Four GuardedBiquad sections run side by side, one SSE lane each, with lane for lane

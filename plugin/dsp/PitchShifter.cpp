@@ -1,6 +1,6 @@
-#include "PitchShifter.h"
+#include "plugin/dsp/PitchShifter.h"
 
-#include "RealFft.h"
+#include "plugin/dsp/RealFft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +34,8 @@ void PitchShifter::setFrameSize (int N)
     for (auto* v : { &inFifo, &outFifo, &work, &window, &synthesisWindow })
         v->assign ((size_t) N, 0.0f);
     outputAccumulator.assign ((size_t) (2 * N), 0.0f);
-    for (auto* v : { &lastPhase, &sumPhase, &analysisMagnitude, &analysisFrequency, &synthesisMagnitude,
-                     &synthesisFrequency, &randomPhase, &randomAmount })
+    for (auto* v : { &lastPhase, &sumPhase, &analysisMagnitude, &analysisFrequency, &synthesisMagnitude, &synthesisFrequency, &randomPhase,
+                     &randomAmount })
         v->assign ((size_t) bins, 0.0f);
     spectrum.assign ((size_t) bins, {});
 

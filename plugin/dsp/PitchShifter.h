@@ -1,7 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
 #include <complex>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>
 
@@ -60,8 +60,8 @@ private:
     const float outputScale;
 
     std::vector<float> inFifo, outFifo, work, window, synthesisWindow, outputAccumulator;
-    std::vector<float> lastPhase, sumPhase, analysisMagnitude, analysisFrequency,
-                       synthesisMagnitude, synthesisFrequency, randomPhase, randomAmount;
+    std::vector<float> lastPhase, sumPhase, analysisMagnitude, analysisFrequency, synthesisMagnitude, synthesisFrequency, randomPhase,
+        randomAmount;
     std::vector<std::complex<float>> spectrum;
     std::unique_ptr<RealFft> fft;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SeedSequence.h"
+#include "plugin/dsp/SeedSequence.h"
 
 #include <array>
 #include <utility>
@@ -13,7 +13,7 @@ public:
     explicit RandomGlide (juce::int64 seed) : random (seed) {}
 
     /** N generators, seeded in order from seeds. */
-    template <size_t N>
+    template<size_t N>
     static std::array<RandomGlide, N> makeArray (SeedSequence& seeds)
     {
         return makeArray (seeds, std::make_index_sequence<N>());
@@ -74,7 +74,7 @@ public:
     float getLastValue() const noexcept { return lastValue; }
 
 private:
-    template <size_t... I>
+    template<size_t... I>
     static std::array<RandomGlide, sizeof...(I)> makeArray (SeedSequence& seeds, std::index_sequence<I...>)
     {
         // A braced list is evaluated left to right: generator k takes the k-th seed.

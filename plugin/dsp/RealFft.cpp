@@ -1,14 +1,17 @@
-#include "RealFft.h"
+#include "plugin/dsp/RealFft.h"
 
 #include <kissfft/kissfft.hh>
 
 #include <cmath>
 
 RealFft::RealFft (int n)
-    : size (n), half (n / 2),
+    : size (n),
+      half (n / 2),
       forwardFft (std::make_unique<kissfft<float>> ((size_t) half, false)),
       inverseFft (std::make_unique<kissfft<float>> ((size_t) half, true)),
-      superTwiddles ((size_t) half), inverseTwiddles ((size_t) half), scratch ((size_t) half)
+      superTwiddles ((size_t) half),
+      inverseTwiddles ((size_t) half),
+      scratch ((size_t) half)
 {
     for (int i = 0; i < half; ++i)
     {

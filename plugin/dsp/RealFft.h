@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-template <typename T>
+template<typename T>
 class kissfft;
 
 /** Real-input FFT of even size N and its unnormalised inverse, packed like kissfft's

@@ -1,5 +1,5 @@
-#include "VelmoraDetuneProcessor.h"
-#include "PanAngle.h"
+#include "plugin/dsp/VelmoraDetuneProcessor.h"
+#include "plugin/dsp/PanAngle.h"
 
 VelmoraDetuneProcessor::VelmoraDetuneProcessor()
     : ChorusProcessorBase (0),

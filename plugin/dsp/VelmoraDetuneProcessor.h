@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChorusProcessorBase.h"
-#include "PitchShifter.h"
+#include "plugin/dsp/ChorusProcessorBase.h"
+#include "plugin/dsp/PitchShifter.h"
 
 /** "Detune": each channel pitch-shifted by up to ±30 cents, with spectral jitter and
     random phase spread, then widened. No voice ring. */

@@ -1,14 +1,13 @@
-#include "VelmoraMultiProcessor.h"
-#include "PanAngle.h"
+#include "plugin/dsp/VelmoraMultiProcessor.h"
+#include "plugin/dsp/PanAngle.h"
 
 namespace
 {
-const GuardedBiquad::ShelfDesign multiShelf { 10053.096491487338, 0.8660253882408142, 0.930604875087738,
-                                              -0.1339746117591858, 1.8660253882408142 };
+const GuardedBiquad::ShelfDesign multiShelf { 10053.096491487338, 0.8660253882408142, 0.930604875087738, -0.1339746117591858,
+                                              1.8660253882408142 };
 }
 
-VelmoraMultiProcessor::VelmoraMultiProcessor()
-    : ChorusProcessorBase (4)
+VelmoraMultiProcessor::VelmoraMultiProcessor() : ChorusProcessorBase (4)
 {
     const double phases[4] = { 0.0, 0.11, 0.25, 0.3 };
     for (int k = 0; k < 4; ++k)
@@ -32,10 +31,7 @@ void VelmoraMultiProcessor::reset()
         s.resetState();
 }
 
-float VelmoraMultiProcessor::getMakeupGain (const ChorusParams& last) const
-{
-    return 1.0f + 2.0f * juce::jmin (2.0f * last.depth, 0.5f);
-}
+float VelmoraMultiProcessor::getMakeupGain (const ChorusParams& last) const { return 1.0f + 2.0f * juce::jmin (2.0f * last.depth, 0.5f); }
 
 void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChorusProcessorBase.h"
-#include "WavetableLfo.h"
+#include "plugin/dsp/ChorusProcessorBase.h"
+#include "plugin/dsp/WavetableLfo.h"
 
 /** "Multi": four triangle oscillators sweep four voice delays per side, the right side
     moving against the left. */

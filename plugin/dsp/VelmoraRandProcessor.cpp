@@ -1,14 +1,13 @@
-#include "VelmoraRandProcessor.h"
-#include "PanAngle.h"
+#include "plugin/dsp/VelmoraRandProcessor.h"
+#include "plugin/dsp/PanAngle.h"
 
 namespace
 {
-const GuardedBiquad::ShelfDesign randShelf { 6283.185307179586, 0.9486832618713379, 0.9740037322044373,
-                                             -0.05131673812866211, 1.948683261871338 };
+const GuardedBiquad::ShelfDesign randShelf { 6283.185307179586, 0.9486832618713379, 0.9740037322044373, -0.05131673812866211,
+                                             1.948683261871338 };
 }
 
-VelmoraRandProcessor::VelmoraRandProcessor (SeedSequence& seeds)
-    : ChorusProcessorBase (8), generator (RandomGlide::makeArray<8> (seeds))
+VelmoraRandProcessor::VelmoraRandProcessor (SeedSequence& seeds) : ChorusProcessorBase (8), generator (RandomGlide::makeArray<8> (seeds))
 {
     for (int k = 0; k < 4; ++k)
     {
@@ -34,10 +33,7 @@ void VelmoraRandProcessor::reset()
         s.resetState();
 }
 
-float VelmoraRandProcessor::getMakeupGain (const ChorusParams& last) const
-{
-    return 2.0f + 2.0f * juce::jmin (2.0f * last.depth, 0.5f);
-}
+float VelmoraRandProcessor::getMakeupGain (const ChorusParams& last) const { return 2.0f + 2.0f * juce::jmin (2.0f * last.depth, 0.5f); }
 
 void VelmoraRandProcessor::updatePan (float w) noexcept
 {

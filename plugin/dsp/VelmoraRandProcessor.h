@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChorusProcessorBase.h"
-#include "RandomGlide.h"
+#include "plugin/dsp/ChorusProcessorBase.h"
+#include "plugin/dsp/RandomGlide.h"
 
 /** "Rand": eight stereo voices whose delays wander to random targets. */
 class VelmoraRandProcessor final : public ChorusProcessorBase

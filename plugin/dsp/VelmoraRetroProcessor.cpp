@@ -1,12 +1,12 @@
-#include "VelmoraRetroProcessor.h"
-#include "PanAngle.h"
+#include "plugin/dsp/VelmoraRetroProcessor.h"
+#include "plugin/dsp/PanAngle.h"
 
 namespace
 {
-const GuardedBiquad::ShelfDesign wetShelfDesign { 8168.140899333462, 0.7071067690849304, 0.8408964276313782,
-                                                  -0.2928932309150696, 1.7071067690849304 };
-const GuardedBiquad::ShelfDesign sendShelfDesign { 7539.822368615503, 0.9219544529914856, 0.9601845741271973,
-                                                   -0.0780455470085144, 1.9219544529914856 };
+const GuardedBiquad::ShelfDesign wetShelfDesign { 8168.140899333462, 0.7071067690849304, 0.8408964276313782, -0.2928932309150696,
+                                                  1.7071067690849304 };
+const GuardedBiquad::ShelfDesign sendShelfDesign { 7539.822368615503, 0.9219544529914856, 0.9601845741271973, -0.0780455470085144,
+                                                   1.9219544529914856 };
 } // namespace
 
 VelmoraRetroProcessor::VelmoraRetroProcessor (SeedSequence& seeds)

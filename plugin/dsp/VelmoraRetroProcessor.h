@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChorusProcessorBase.h"
-#include "GuardedBiquadQuad.h"
-#include "RandomGlide.h"
-#include "WavetableLfo.h"
+#include "plugin/dsp/ChorusProcessorBase.h"
+#include "plugin/dsp/GuardedBiquadQuad.h"
+#include "plugin/dsp/RandomGlide.h"
+#include "plugin/dsp/WavetableLfo.h"
 
 /** "Retro": one triangle-swept voice per side (left up while right goes down), a small
     random wander on each side, darkened by high shelves. */

@@ -1,7 +1,6 @@
-#include "VelmoraRingBuffer.h"
+#include "plugin/dsp/VelmoraRingBuffer.h"
 
-VelmoraRingBuffer::VelmoraRingBuffer (int channels)
-    : numChannels (channels), memory ((size_t) 2 * (length + 1), true)
+VelmoraRingBuffer::VelmoraRingBuffer (int channels) : numChannels (channels), memory ((size_t) 2 * (length + 1), true)
 {
     store[0] = memory.get();
     store[1] = memory.get() + length + 1;

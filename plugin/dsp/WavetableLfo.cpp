@@ -1,9 +1,8 @@
-#include "WavetableLfo.h"
+#include "plugin/dsp/WavetableLfo.h"
 
 #include <juce_core/juce_core.h>
 
-WavetableLfo::WavetableLfo (double initial)
-    : initialPhase (initial)
+WavetableLfo::WavetableLfo (double initial) : initialPhase (initial)
 {
     for (int i = 0; i < tableSize; ++i)
     {

@@ -15,7 +15,15 @@ inline float shapeModulation (float x) noexcept
 class WavetableLfo
 {
 public:
-    enum Waveform { sine = 0, square, triangle, rampUp, rampDown, numWaveforms };
+    enum Waveform
+    {
+        sine = 0,
+        square,
+        triangle,
+        rampUp,
+        rampDown,
+        numWaveforms
+    };
     static constexpr int tableSize = 1024;
 
     explicit WavetableLfo (double initialPhase);

@@ -1,4 +1,4 @@
-#include "VelmoraEditorFactory.h"
+#include "plugin/editor/VelmoraEditorFactory.h"
 
 juce::AudioProcessorEditor* createVelmoraEditor (VelmoraProcessor& processor)
 {

@@ -1,4 +1,4 @@
-#include "VelmoraLocalisedStringsManager.h"
+#include "plugin/processor/VelmoraLocalisedStringsManager.h"
 
 #include "VelmoraTranslations.h"
 

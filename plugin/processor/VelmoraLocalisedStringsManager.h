@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../halvex/state/LocalisedStringsManager.h"
+#include "halvex/state/LocalisedStringsManager.h"
 
 /** Velmora's own texts on top of the framework's. */
 class VelmoraLocalisedStringsManager : public halvex::LocalisedStringsManager

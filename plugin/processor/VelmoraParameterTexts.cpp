@@ -1,6 +1,6 @@
-#include "VelmoraParameterTexts.h"
+#include "plugin/processor/VelmoraParameterTexts.h"
 
-#include "../../halvex/state/UntrustedNumber.h"
+#include "halvex/state/UntrustedNumber.h"
 
 #include <cmath>
 
@@ -18,8 +18,9 @@ float parseNumber (const juce::String& text)
     // Only a text that starts like a number is read; getFloatValue would also read "inf"/"nan".
     const auto first = *p;
     const auto second = *(p + 1);
-    const bool startsNumeric = juce::CharacterFunctions::isDigit (first)
-                               || ((first == '-' || first == '+' || first == '.') && (juce::CharacterFunctions::isDigit (second) || second == '.'));
+    const bool startsNumeric =
+        juce::CharacterFunctions::isDigit (first)
+        || ((first == '-' || first == '+' || first == '.') && (juce::CharacterFunctions::isDigit (second) || second == '.'));
     if (! startsNumeric)
         return 0.0f;
     // Not JUCE's reader: its exponent overflows on hosts' texts like "1e99999999999".
@@ -29,15 +30,9 @@ float parseNumber (const juce::String& text)
     return (float) juce::jlimit ((double) -std::numeric_limits<float>::max(), (double) std::numeric_limits<float>::max(), v);
 }
 
-juce::String twoDecimals (float value)
-{
-    return juce::String (value, 2);
-}
+juce::String twoDecimals (float value) { return juce::String (value, 2); }
 
-juce::String modeToText (float value)
-{
-    return chorusModeName (juce::jlimit (0, numChorusModes - 1, (int) std::nearbyint (value)));
-}
+juce::String modeToText (float value) { return chorusModeName (juce::jlimit (0, numChorusModes - 1, (int) std::nearbyint (value))); }
 
 float modeFromText (const juce::String& text)
 {
@@ -48,21 +43,12 @@ float modeFromText (const juce::String& text)
     return (float) (numChorusModes - 1);
 }
 
-juce::String echoEnableToText (float value)
-{
-    return value < 0.5f ? "Disabled" : "Enabled";
-}
+juce::String echoEnableToText (float value) { return value < 0.5f ? "Disabled" : "Enabled"; }
 
-float echoEnableFromText (const juce::String& text)
-{
-    return text == "Enabled" ? 1.0f : 0.0f;
-}
+float echoEnableFromText (const juce::String& text) { return text == "Enabled" ? 1.0f : 0.0f; }
 } // namespace VelmoraTexts
 
-Param100TextHelper::Param100TextHelper (juce::NormalisableRange<float> displayRange)
-    : range (displayRange)
-{
-}
+Param100TextHelper::Param100TextHelper (juce::NormalisableRange<float> displayRange) : range (displayRange) {}
 
 juce::String Param100TextHelper::toText (float value) const
 {
@@ -75,15 +61,9 @@ float Param100TextHelper::fromText (const juce::String& text) const
     return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (juce::jlimit (range.start, range.end, number))) * 100.0f;
 }
 
-juce::String PitchTextHelper::toText (float value)
-{
-    return VelmoraTexts::twoDecimals ((value / 50.0f - 1.0f) * 30.0f);
-}
+juce::String PitchTextHelper::toText (float value) { return VelmoraTexts::twoDecimals ((value / 50.0f - 1.0f) * 30.0f); }
 
-float PitchTextHelper::fromText (const juce::String& text)
-{
-    return (VelmoraTexts::parseNumber (text) / 30.0f + 1.0f) * 50.0f;
-}
+float PitchTextHelper::fromText (const juce::String& text) { return (VelmoraTexts::parseNumber (text) / 30.0f + 1.0f) * 50.0f; }
 
 juce::String DelayTextHelper::toText (float value) const
 {

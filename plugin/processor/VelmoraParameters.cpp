@@ -1,6 +1,6 @@
-#include "VelmoraParameters.h"
+#include "plugin/processor/VelmoraParameters.h"
 
-#include "VelmoraParameterTexts.h"
+#include "plugin/processor/VelmoraParameterTexts.h"
 
 namespace
 {
@@ -38,9 +38,21 @@ std::array<VelmoraParameterSpec, VelmoraParameters::count> buildTable()
     add ({ "EchoFeedback", "Echo Feedback", "%", hundred, 0.0f, percentToText, percentFromText, VelmoraField::echoFeedback });
     add ({ "EchoDelay", "Echo Delay", "ms", hundred, 0.0f, [delayText] (float v) { return delayText.toText (v); },
            [delayText] (const juce::String& t) { return delayText.fromText (t); }, VelmoraField::echoDelay });
-    add ({ "EchoEnable", "Echo Enable", {}, { 0.0f, 1.0f }, 1.0f, VelmoraTexts::echoEnableToText, VelmoraTexts::echoEnableFromText,
+    add ({ "EchoEnable",
+           "Echo Enable",
+           {},
+           { 0.0f, 1.0f },
+           1.0f,
+           VelmoraTexts::echoEnableToText,
+           VelmoraTexts::echoEnableFromText,
            VelmoraField::echoEnable });
-    add ({ "OutputGain", "Output Gain", "dB", { -12.0f, 12.0f }, 0.0f, VelmoraTexts::twoDecimals, VelmoraTexts::parseNumber,
+    add ({ "OutputGain",
+           "Output Gain",
+           "dB",
+           { -12.0f, 12.0f },
+           0.0f,
+           VelmoraTexts::twoDecimals,
+           VelmoraTexts::parseNumber,
            VelmoraField::outputGain });
     // The cutoffs share one shape; their ID and display name are the same string.
     add ({ "Hipass", "Hipass", "Hz", frequency, 20.0f, VelmoraTexts::twoDecimals, VelmoraTexts::parseNumber, VelmoraField::hipass });

@@ -1,13 +1,13 @@
-#include "VelmoraProcessor.h"
-#include "VelmoraConfig.h"
+#include "plugin/processor/VelmoraProcessor.h"
+#include "plugin/processor/VelmoraConfig.h"
 
-#include "../dsp/SeedSequence.h"
-#include "../dsp/VelmoraDetuneProcessor.h"
-#include "../dsp/VelmoraMultiProcessor.h"
-#include "../dsp/VelmoraRandProcessor.h"
-#include "../dsp/VelmoraRetroProcessor.h"
-#include "VelmoraParameterTexts.h"
-#include "VelmoraParameters.h"
+#include "plugin/dsp/SeedSequence.h"
+#include "plugin/dsp/VelmoraDetuneProcessor.h"
+#include "plugin/dsp/VelmoraMultiProcessor.h"
+#include "plugin/dsp/VelmoraRandProcessor.h"
+#include "plugin/dsp/VelmoraRetroProcessor.h"
+#include "plugin/processor/VelmoraParameterTexts.h"
+#include "plugin/processor/VelmoraParameters.h"
 
 #include <cmath>
 #include <cstdint>
@@ -126,10 +126,7 @@ void VelmoraProcessor::parameterChanged (const juce::String& id, float value)
         storeField (*spec, value);
 }
 
-void VelmoraProcessor::FieldBinding::parameterChanged (const juce::String&, float value)
-{
-    owner->storeField (*spec, value);
-}
+void VelmoraProcessor::FieldBinding::parameterChanged (const juce::String&, float value) { owner->storeField (*spec, value); }
 
 void VelmoraProcessor::storeField (const VelmoraParameterSpec& spec, float value) noexcept
 {
@@ -166,10 +163,7 @@ void VelmoraProcessor::storeField (const VelmoraParameterSpec& spec, float value
     }
 }
 
-juce::AudioProcessorEditor* VelmoraProcessor::createEditorInstance()
-{
-    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
-}
+juce::AudioProcessorEditor* VelmoraProcessor::createEditorInstance() { return editorFactory != nullptr ? editorFactory (*this) : nullptr; }
 
 //==============================================================================
 void VelmoraProcessor::prepareToPlay (double fs, int blockSize)
@@ -392,14 +386,16 @@ void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<floa
     widthSmoother[i].render (widths, n);
     fade.render (fades, n);
 
-    const ChorusBlockParams params { rates, depths, widths, rampBuffers.getReadPointer (echoDelayRamp),
-                                     rampBuffers.getReadPointer (feedbackRamp), fades };
+    const ChorusBlockParams params {
+        rates, depths, widths, rampBuffers.getReadPointer (echoDelayRamp), rampBuffers.getReadPointer (feedbackRamp), fades
+    };
     float* left = workBuffer.getWritePointer (0);
     float* right = workBuffer.getWritePointer (1);
     algorithm.processBlock (left, right, params, n);
 
-    const ChorusParams last { rates[n - 1], depths[n - 1], widths[n - 1], params.echoDelay[n - 1],
-                              params.echoFeedback[n - 1], fades[n - 1] };
+    const ChorusParams last {
+        rates[n - 1], depths[n - 1], widths[n - 1], params.echoDelay[n - 1], params.echoFeedback[n - 1], fades[n - 1]
+    };
     const float makeup = algorithm.getMakeupGain (last);
     if (makeup == 0.0f)
         workBuffer.clear (0, n);
@@ -434,8 +430,7 @@ void VelmoraProcessor::filterWet (int n) noexcept
     const auto lpRange = juce::FloatVectorOperations::findMinAndMax (lp, n);
     const bool steady = hpRange.getLength() == 0.0f && lpRange.getLength() == 0.0f;
 
-    if (steady && filterSlot[0].getSoleActiveFilter() == filterChain[0]
-        && filterSlot[1].getSoleActiveFilter() == filterChain[1])
+    if (steady && filterSlot[0].getSoleActiveFilter() == filterChain[0] && filterSlot[1].getSoleActiveFilter() == filterChain[1])
     {
         for (int c = 0; c < 2; ++c)
         {

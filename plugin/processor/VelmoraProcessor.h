@@ -1,14 +1,14 @@
 #pragma once
 
-#include "../../halvex/dsp/Filters12dB.h"
-#include "../../halvex/dsp/SwitchableFilter.h"
-#include "../../halvex/state/PluginProcessor.h"
-#include "../dsp/ChorusProcessorBase.h"
-#include "../dsp/OutputLimiter.h"
-#include "../dsp/Smoothers.h"
-#include "VelmoraLocalisedStringsManager.h"
-#include "VelmoraParameterTexts.h"
-#include "VelmoraParameters.h"
+#include "halvex/dsp/Filters12dB.h"
+#include "halvex/dsp/SwitchableFilter.h"
+#include "halvex/state/PluginProcessor.h"
+#include "plugin/dsp/ChorusProcessorBase.h"
+#include "plugin/dsp/OutputLimiter.h"
+#include "plugin/dsp/Smoothers.h"
+#include "plugin/processor/VelmoraLocalisedStringsManager.h"
+#include "plugin/processor/VelmoraParameterTexts.h"
+#include "plugin/processor/VelmoraParameters.h"
 
 #include <array>
 #include <atomic>
@@ -16,8 +16,7 @@
 #include <optional>
 
 /** The product: twenty parameters and the chorus-and-echo chain. */
-class VelmoraProcessor : public halvex::PluginProcessor,
-                         private juce::AudioProcessorValueTreeState::Listener
+class VelmoraProcessor : public halvex::PluginProcessor, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int numModes = numChorusModes;
@@ -43,7 +42,7 @@ public:
             algorithms' state); asked of the host when not given. */
         std::optional<bool> hostIsAbletonLive;
         /** Makes the editor; the processor layer knows no screen. None: no editor. */
-        std::function<juce::AudioProcessorEditor* (VelmoraProcessor&)> createEditor;
+        std::function<juce::AudioProcessorEditor*(VelmoraProcessor&)> createEditor;
 
         static Options withSeed (juce::int64 fixedSeed)
         {
@@ -130,11 +129,23 @@ private:
     std::array<std::unique_ptr<ChorusProcessorBase>, numModes> algorithms;
 
     RampedValue rateSmoother[numModes], depthSmoother[numModes], widthSmoother[numModes];
-    RampedValue echoDelaySmoother { constructionRampLength, controlEpsilon }, echoFeedbackSmoother { constructionRampLength, controlEpsilon };
+    RampedValue echoDelaySmoother { constructionRampLength, controlEpsilon },
+        echoFeedbackSmoother { constructionRampLength, controlEpsilon };
     RampedValue hipassSmoother { constructionRampLength, cutoffEpsilonHz }, lowpassSmoother { constructionRampLength, cutoffEpsilonHz };
     RampedValue fadeSmoother[numModes];
 
-    enum RampSlot { rateRamp, depthRamp, widthRamp, echoDelayRamp, feedbackRamp, hipassRamp, lowpassRamp, fadeRamp, numRampSlots };
+    enum RampSlot
+    {
+        rateRamp,
+        depthRamp,
+        widthRamp,
+        echoDelayRamp,
+        feedbackRamp,
+        hipassRamp,
+        lowpassRamp,
+        fadeRamp,
+        numRampSlots
+    };
     juce::AudioBuffer<float> rampBuffers;
     juce::AudioBuffer<float> workBuffer, mixBuffer;
 
@@ -154,7 +165,7 @@ private:
     double previousBpm = 120.0;
     bool isPlaying = false, isLooping = false;
     const bool hostIsLive;
-    const std::function<juce::AudioProcessorEditor* (VelmoraProcessor&)> editorFactory;
+    const std::function<juce::AudioProcessorEditor*(VelmoraProcessor&)> editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraProcessor)
 };

@@ -2,7 +2,7 @@
 #include "plugin/dsp/VelmoraMultiProcessor.h"
 #include "plugin/dsp/VelmoraRandProcessor.h"
 #include "plugin/dsp/VelmoraRetroProcessor.h"
-#include "support/TestSignals.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,8 @@ struct Stereo
 Stereo process (ChorusProcessorBase& a, Stereo io, const Settings& s, int blockSize = 512)
 {
     const int n = (int) io.left.size();
-    std::vector<float> rate ((size_t) blockSize, s.rate), depth ((size_t) blockSize, s.depth),
-        width ((size_t) blockSize, s.width), echo ((size_t) blockSize, s.echoDelay),
-        feedback ((size_t) blockSize, s.feedback), fade ((size_t) blockSize, s.fade);
+    std::vector<float> rate ((size_t) blockSize, s.rate), depth ((size_t) blockSize, s.depth), width ((size_t) blockSize, s.width),
+        echo ((size_t) blockSize, s.echoDelay), feedback ((size_t) blockSize, s.feedback), fade ((size_t) blockSize, s.fade);
     const ChorusBlockParams p { rate.data(), depth.data(), width.data(), echo.data(), feedback.data(), fade.data() };
     for (int start = 0; start < n; start += blockSize)
         a.processBlock (io.left.data() + start, io.right.data() + start, p, std::min (blockSize, n - start));
@@ -62,7 +61,13 @@ int firstAbove (const std::vector<float>& x, int from, float threshold = 1.0e-6f
     return -1;
 }
 
-enum class Algo { retro, multi, detune, rand };
+enum class Algo
+{
+    retro,
+    multi,
+    detune,
+    rand
+};
 
 // Every test builds its algorithms from reproducible seeds.
 SeedSequence testSeeds() { return SeedSequence::fixed (2024); }

@@ -26,8 +26,11 @@ TEST (FastPath, StereoWetFiltersEqualEachChannelSampleBySample)
 {
     using Chain = halvex::QoDelayHPLPFiltersSerie12dB;
     // Extremes included: cutoffs at and beyond Nyquist, a high-pass above the low-pass.
-    const float cutoffs[][2] = { { 20.0f, 20000.0f }, { 300.0f, 3000.0f }, { 5000.0f, 24000.0f },
-                                 { 23999.0f, 30000.0f }, { 8000.0f, 200.0f } };
+    const float cutoffs[][2] = { { 20.0f, 20000.0f },
+                                 { 300.0f, 3000.0f },
+                                 { 5000.0f, 24000.0f },
+                                 { 23999.0f, 30000.0f },
+                                 { 8000.0f, 200.0f } };
     for (const auto& c : cutoffs)
     {
         Chain fast[2], plain[2];
@@ -88,8 +91,8 @@ TEST (FastPath, LimiterBlockEqualsSampleBySampleThroughQuietAndLoudPassages)
 #if defined(__SSE2__)
 TEST (FastPath, BiquadQuadEqualsFourSectionsIncludingTheFlushToZero)
 {
-    const GuardedBiquad::ShelfDesign design { 8168.140899333462, 0.7071067690849304, 0.8408964276313782,
-                                              -0.2928932309150696, 1.7071067690849304 };
+    const GuardedBiquad::ShelfDesign design { 8168.140899333462, 0.7071067690849304, 0.8408964276313782, -0.2928932309150696,
+                                              1.7071067690849304 };
     const GuardedBiquad::Coefficients coefficients[4] = { GuardedBiquad::highShelf (design, 48000.0),
                                                           GuardedBiquad::feedbackHighPass (48000.0),
                                                           GuardedBiquad::highShelf (design, 44100.0),

@@ -1,7 +1,7 @@
 #include "halvex/dsp/Filters12dB.h"
 #include "halvex/dsp/SwitchableFilter.h"
 #include "plugin/dsp/GuardedBiquad.h"
-#include "support/TestSignals.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +72,7 @@ TEST (Filters12dB, LowPassLowFrequencyGainIsOnePlusTOverOnePlusTSquared)
         lp.prepare (512, 44100.0f);
         lp.setCutoff (cutoff);
         const double t = std::tan (juce::MathConstants<double>::pi * cutoff / 44100.0);
-        EXPECT_NEAR (dcGain ([&] (float x) { return lp.processSample (x); }), 1.0 + t / ((1.0 + t) * (1.0 + t)), 1.0e-4)
-            << cutoff << " Hz";
+        EXPECT_NEAR (dcGain ([&] (float x) { return lp.processSample (x); }), 1.0 + t / ((1.0 + t) * (1.0 + t)), 1.0e-4) << cutoff << " Hz";
     }
 }
 
@@ -161,8 +160,8 @@ TEST (SwitchableFilter, PassesItsFiltersOutputPerBlockAndPerSample)
     for (bool perSample : { false, true })
     {
         halvex::SwitchableFilter slot;
-        auto* serie = static_cast<halvex::QoDelayHPLPFiltersSerie12dB*> (
-            slot.addFilter (std::make_unique<halvex::QoDelayHPLPFiltersSerie12dB>()));
+        auto* serie =
+            static_cast<halvex::QoDelayHPLPFiltersSerie12dB*> (slot.addFilter (std::make_unique<halvex::QoDelayHPLPFiltersSerie12dB>()));
         slot.prepare (512, 44100.0f);
         serie->highPass.setCutoff (200.0f);
         serie->lowPass.setCutoff (5000.0f);
@@ -210,8 +209,8 @@ TEST (HighShelf, ScalesTheHighBandLeavesLowsAtUnity)
 
     for (const auto& row : rows)
     {
-        const GuardedBiquad::ShelfDesign design { juce::MathConstants<double>::twoPi * row.f0, row.A,
-                                                  std::sqrt (row.A), row.A - 1.0, row.A + 1.0 };
+        const GuardedBiquad::ShelfDesign design { juce::MathConstants<double>::twoPi * row.f0, row.A, std::sqrt (row.A), row.A - 1.0,
+                                                  row.A + 1.0 };
         GuardedBiquad f;
         f.setCoefficientsAndReset (GuardedBiquad::highShelf (design, 44100.0));
         const Process p = [&] (float x) { return f.process (x); };

@@ -24,8 +24,7 @@ TEST (WavetableLfo, TriangleStartsAtTheInitialPhase)
         double initialPhase;
         float firstValue;
     };
-    for (const auto& c : { Case { 0.0, 0.0f }, Case { 0.25, 1.0f }, Case { 0.125, 0.5f }, Case { 0.75, -1.0f },
-                           Case { 1.25, 1.0f } })
+    for (const auto& c : { Case { 0.0, 0.0f }, Case { 0.25, 1.0f }, Case { 0.125, 0.5f }, Case { 0.75, -1.0f }, Case { 1.25, 1.0f } })
     {
         WavetableLfo lfo (c.initialPhase);
         lfo.setSampleRate (44100.0f);

@@ -1,5 +1,5 @@
 #include "plugin/dsp/PitchShifter.h"
-#include "support/TestSignals.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -86,7 +86,8 @@ TEST (OutputLimiter, PullsPeaksAboveThresholdToward099AndRecovers)
         y = lim.processSample (8.0f);
     EXPECT_NEAR (lim.gain, 0.99f / 8.0f, 1.0e-3f);
     EXPECT_NEAR (y, 0.99f, 0.01f);
-    const float afterOneSample = [&] {
+    const float afterOneSample = [&]
+    {
         OutputLimiter l;
         l.processSample (8.0f);
         return l.gain;

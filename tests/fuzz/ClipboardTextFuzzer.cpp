@@ -1,6 +1,6 @@
 // Pasted text, through both preset managers of one long-lived instance: whatever bytes
 // another application put on the clipboard, handed over by JUCE as UTF-8 without a check.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace
 {

@@ -18,7 +18,11 @@ namespace fuzz
 
 /** Stops the run on the spot: libFuzzer records the input that broke an invariant. */
 #define VELMORA_FUZZ_CHECK(condition) \
-    do { if (! (condition)) __builtin_trap(); } while (false)
+    do                                \
+    {                                 \
+        if (! (condition))            \
+            __builtin_trap();         \
+    } while (false)
 
 /** JUCE's message manager (the parameter tree's timers and listeners need it) and a private
     folder root, both for the whole process. Members die in reverse order: instances first. */
@@ -26,8 +30,7 @@ class Environment
 {
 public:
     Environment()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("velmora-fuzz-" + juce::Uuid().toString()))
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-fuzz-" + juce::Uuid().toString()))
     {
         root.createDirectory();
         halvex::AppFolders::setRootOverride (root);

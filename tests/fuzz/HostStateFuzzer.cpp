@@ -1,7 +1,7 @@
 // The host's state blob, on one instance that lives across inputs the way a host keeps it.
 // Each input goes in as raw bytes (the framing itself is hostile) and again wrapped in the
 // binary XML framing, so mutations reach the document behind it.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Preset files as a user could drop them into the user folders: the same bytes as a
 // parameter preset and as a MIDI mapping preset, each checked, loaded directly, then loaded
 // as an undo step, undone and redone.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Translation tables in JUCE's text format, read the way the localisation manager installs
 // them: a case-sensitive table with a case-insensitive copy as its fallback, product entries
 // merged on top, then looked up.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace
 {

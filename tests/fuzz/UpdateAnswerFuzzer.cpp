@@ -1,6 +1,6 @@
 // The update server's answer: "key:value;..." pairs, the whole answer and every value read
 // as a version and ranked the way the checker compares it with the running one.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "halvex/state/UpdateChecker.h"
 

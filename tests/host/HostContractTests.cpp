@@ -1,5 +1,5 @@
 // The contract a host sees, checked on the built VST3 and LV2 binaries alike.
-#include "BuiltPlugin.h"
+#include "tools/validate/velmora/BuiltPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +23,19 @@ constexpr double minWet = 0.01;
 struct ExpectedParameter
 {
     const char* name;
-    const char* text;  // default value as the plug-in writes it
-    float value;       // default in the parameter's own units
+    const char* text; // default value as the plug-in writes it
+    float value;      // default in the parameter's own units
 };
 
 // Host order matters: hosts and saved sessions address parameters by index.
 const ExpectedParameter expectedParameters[] = {
-    { "Mode", "Retro", 0.0f },
-    { "Retro Rate", "50.00", 50.0f },     { "Retro Depth", "50.00", 50.0f },  { "Retro Width", "50.00", 50.0f },
-    { "Multi Rate", "50.00", 50.0f },     { "Multi Depth", "50.00", 50.0f },  { "Multi Width", "50.00", 50.0f },
-    { "Detune Rate", "50.00", 50.0f },    { "Detune Depth", "0.00", 50.0f },  { "Detune Width", "50.00", 50.0f },
-    { "Rand Rate", "50.00", 50.0f },      { "Rand Depth", "50.00", 50.0f },   { "Rand Width", "50.00", 50.0f },
-    { "Echo Feedback", "0.00", 0.0f },    { "Echo Delay", "0.1", 0.0f },      { "Echo Enable", "Enabled", 1.0f },
-    { "Output Gain", "0.00", 0.0f },      { "Hipass", "20.00", 20.0f },       { "Lowpass", "20000.00", 20000.0f },
-    { "Mix", "50.00", 50.0f },
+    { "Mode", "Retro", 0.0f },           { "Retro Rate", "50.00", 50.0f },  { "Retro Depth", "50.00", 50.0f },
+    { "Retro Width", "50.00", 50.0f },   { "Multi Rate", "50.00", 50.0f },  { "Multi Depth", "50.00", 50.0f },
+    { "Multi Width", "50.00", 50.0f },   { "Detune Rate", "50.00", 50.0f }, { "Detune Depth", "0.00", 50.0f },
+    { "Detune Width", "50.00", 50.0f },  { "Rand Rate", "50.00", 50.0f },   { "Rand Depth", "50.00", 50.0f },
+    { "Rand Width", "50.00", 50.0f },    { "Echo Feedback", "0.00", 0.0f }, { "Echo Delay", "0.1", 0.0f },
+    { "Echo Enable", "Enabled", 1.0f },  { "Output Gain", "0.00", 0.0f },   { "Hipass", "20.00", 20.0f },
+    { "Lowpass", "20000.00", 20000.0f }, { "Mix", "50.00", 50.0f },
 };
 
 /** Independent white noise per channel, continuous from block to block. */
@@ -109,10 +108,7 @@ HostedPlugin::Loaded loadPrepared (Format format, double sampleRate, int blockSi
     return loaded;
 }
 
-std::string formatParamName (const testing::TestParamInfo<Format>& info)
-{
-    return HostedPlugin::formatName (info.param);
-}
+std::string formatParamName (const testing::TestParamInfo<Format>& info) { return HostedPlugin::formatName (info.param); }
 
 class HostContract : public testing::TestWithParam<Format>
 {
@@ -304,15 +300,16 @@ TEST_P (HostContract, RecoversFromNonFiniteAndDenormalInput)
 
         int afterBurst = 0, lateNonFinite = 0;
         DryWet dw;
-        run (plugin, 100, block, false, [&] (const auto& in, const auto& out)
-        {
-            if (afterBurst >= recoveryBlocks && ! allFinite (out))
-                ++lateNonFinite;
-            if (afterBurst >= 60)
-                dw.add (in.getReadPointer (1), out.getReadPointer (1), block);
-            subnormals += countSubnormals (out);
-            ++afterBurst;
-        });
+        run (plugin, 100, block, false,
+             [&] (const auto& in, const auto& out)
+             {
+                 if (afterBurst >= recoveryBlocks && ! allFinite (out))
+                     ++lateNonFinite;
+                 if (afterBurst >= 60)
+                     dw.add (in.getReadPointer (1), out.getReadPointer (1), block);
+                 subnormals += countSubnormals (out);
+                 ++afterBurst;
+             });
         EXPECT_EQ (lateNonFinite, 0) << "blocks still not finite " << recoveryBlocks << " blocks after the burst";
 
         // Not just finite: the chain is alive again, dry and wet.
@@ -342,7 +339,8 @@ TEST_P (HostContract, MixAtZeroThroughTheHostedParameterPassesInputThrough)
     auto& plugin = *loaded.instance;
 
     float differenceAtDefault = 0.0f;
-    run (plugin, 20, block, false, [&] (const auto& in, const auto& out) { differenceAtDefault = std::max (differenceAtDefault, maxDifference (in, out)); });
+    run (plugin, 20, block, false,
+         [&] (const auto& in, const auto& out) { differenceAtDefault = std::max (differenceAtDefault, maxDifference (in, out)); });
     EXPECT_GT (differenceAtDefault, 0.01f);
 
     auto* mix = HostedPlugin::findParameter (plugin, "Mix");
@@ -352,11 +350,12 @@ TEST_P (HostContract, MixAtZeroThroughTheHostedParameterPassesInputThrough)
     // The gain ramps take 10 ms; allow the host a few blocks to deliver the change.
     int b = 0;
     float worst = 0.0f;
-    run (plugin, 40, block, false, [&] (const auto& in, const auto& out)
-    {
-        if (b++ >= 8)
-            worst = std::max (worst, maxDifference (in, out));
-    });
+    run (plugin, 40, block, false,
+         [&] (const auto& in, const auto& out)
+         {
+             if (b++ >= 8)
+                 worst = std::max (worst, maxDifference (in, out));
+         });
     EXPECT_LE (worst, 1e-6f);
 }
 

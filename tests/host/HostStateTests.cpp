@@ -5,8 +5,8 @@
 //         the wrapper's private data (bypass flag, "JUCEPrivateData" trailer).
 //   LV2:  a Turtle preset whose state property ...:StateString holds the product's binary
 //         block in JUCE's base64 form.
-#include "BuiltPlugin.h"
-#include "../../halvex/state/PresetFileExtension.h"
+#include "halvex/state/PresetFileExtension.h"
+#include "tools/validate/velmora/BuiltPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int block = 256;
 
-const char* const parameterIDs[] = { "Mode",       "RetroRate",  "RetroDepth",  "RetroWidth",   "MultiRate",
-                                     "MultiDepth", "MultiWidth", "DetuneRate",  "DetuneDepth",  "DetuneWidth",
-                                     "RandRate",   "RandDepth",  "RandWidth",   "EchoFeedback", "EchoDelay",
-                                     "EchoEnable", "OutputGain", "Hipass",      "Lowpass",      "Mix" };
+const char* const parameterIDs[] = { "Mode",       "RetroRate",   "RetroDepth",  "RetroWidth", "MultiRate", "MultiDepth", "MultiWidth",
+                                     "DetuneRate", "DetuneDepth", "DetuneWidth", "RandRate",   "RandDepth", "RandWidth",  "EchoFeedback",
+                                     "EchoDelay",  "EchoEnable",  "OutputGain",  "Hipass",     "Lowpass",   "Mix" };
 
 /** A state that differs from a fresh instance's in everything the document holds. */
 const char* const configuredDocument = R"(
@@ -183,10 +182,7 @@ protected:
         run (plugin);
     }
 
-    void restoreXml (juce::AudioPluginInstance& plugin, const juce::String& xmlText)
-    {
-        restorePayload (plugin, binaryOf (xmlText));
-    }
+    void restoreXml (juce::AudioPluginInstance& plugin, const juce::String& xmlText) { restorePayload (plugin, binaryOf (xmlText)); }
 
     static juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, const juce::String& id)
     {
@@ -222,24 +218,30 @@ protected:
         auto document = [this] (const juce::MemoryBlock& state) -> std::string
         {
             const auto u = unwrap (GetParam(), state);
-            const auto xml = u.has_value() ? juce::AudioProcessor::getXmlFromBinary (u->payload.getData(), (int) u->payload.getSize()) : nullptr;
+            const auto xml =
+                u.has_value() ? juce::AudioProcessor::getXmlFromBinary (u->payload.getData(), (int) u->payload.getSize()) : nullptr;
             return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().withoutHeader()).toStdString() : "<no product document>";
         };
         return ::testing::AssertionFailure() << "saved states differ (" << actual.getSize() << " and " << expected.getSize()
-                                             << " bytes)\nnow:\n" << document (actual) << "\nexpected:\n" << document (expected);
+                                             << " bytes)\nnow:\n"
+                                             << document (actual) << "\nexpected:\n"
+                                             << document (expected);
     }
 
     static juce::File productFolder (const char* kind)
     {
         return juce::File (juce::SystemStats::getEnvironmentVariable ("HALVEX_FOLDERS_ROOT", {}))
-            .getChildFile (kind).getChildFile ("Quarno/Velmora");
+            .getChildFile (kind)
+            .getChildFile ("Quarno/Velmora");
     }
 
     static void writePreset (const juce::File& file, const juce::String& params)
     {
         file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Velmora company=\"Quarno\" version=\"1.1.0\">\r\n"
-                                           "  <PARAMS " + params + "/>\r\n</Velmora>\r\n"));
+        ASSERT_TRUE (
+            file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Velmora company=\"Quarno\" version=\"1.1.0\">\r\n"
+                                  "  <PARAMS "
+                                  + params + "/>\r\n</Velmora>\r\n"));
     }
 
     juce::Random random { 0x5eed };
@@ -248,12 +250,16 @@ protected:
 //==============================================================================
 TEST_P (HostState, RoundTripsThroughAnotherInstance)
 {
-    struct Change { const char* id; float normalised; float plain; };
+    struct Change
+    {
+        const char* id;
+        float normalised;
+        float plain;
+    };
     const Change changes[] = {
-        { "Mode", 2.0f / 15.0f, 2.0f },   { "RetroDepth", 0.125f, 12.5f },  { "DetuneDepth", 0.8f, 80.0f },
-        { "EchoFeedback", 0.65f, 65.0f }, { "EchoDelay", 0.33f, 33.0f },    { "EchoEnable", 0.0f, 0.0f },
-        { "OutputGain", 0.25f, -6.0f },   { "Hipass", 0.4123f, NAN },       { "Lowpass", 0.61f, NAN },
-        { "Mix", 0.77f, 77.0f },
+        { "Mode", 2.0f / 15.0f, 2.0f }, { "RetroDepth", 0.125f, 12.5f }, { "DetuneDepth", 0.8f, 80.0f }, { "EchoFeedback", 0.65f, 65.0f },
+        { "EchoDelay", 0.33f, 33.0f },  { "EchoEnable", 0.0f, 0.0f },    { "OutputGain", 0.25f, -6.0f }, { "Hipass", 0.4123f, NAN },
+        { "Lowpass", 0.61f, NAN },      { "Mix", 0.77f, 77.0f },
     };
 
     auto a = load();
@@ -275,7 +281,7 @@ TEST_P (HostState, RoundTripsThroughAnotherInstance)
     EXPECT_EQ (xml->getTagName().toStdString(), "Velmora");
     EXPECT_EQ (childTags (*xml), "instancePrefs,frozenParams,PARAMS,MIDImapping");
     const std::pair<const char*, const char*> rootAttributes[] = {
-        { "pluginEditorWidth", "640" }, { "pluginEditorHeight", "480" }, { "isMidiEnabled", "1" },
+        { "pluginEditorWidth", "640" },        { "pluginEditorHeight", "480" }, { "isMidiEnabled", "1" },
         { "isMidiProgramChangeEnabled", "1" }, { "ccMidiChan", "5" },
     };
     for (const auto& [name, value] : rootAttributes)
@@ -360,7 +366,8 @@ TEST_P (HostState, PresetReferenceRestoresTheSessionValuesAndComesBack)
                                                <instancePrefs/><frozenParams/>
                                                <PARAMS Mode="1" Mix="25" EchoFeedback="10" RetroRate="30" OutputGain="-3"/>
                                                <lastPreset root="USER" path="Bank/Hostless.qopreset" dirty="DIRTY"/>
-                                               <MIDImapping/></Velmora>)").replace ("DIRTY", dirty));
+                                               <MIDImapping/></Velmora>)")
+                                .replace ("DIRTY", dirty));
 
         // The session's values, and defaults for the ones it leaves out: nothing from the file.
         const std::pair<const char*, float> expected[] = {
@@ -389,10 +396,15 @@ TEST_P (HostState, PresetReferenceRestoresTheSessionValuesAndComesBack)
 
 TEST_P (HostState, OlderDocumentAppliesItsValues)
 {
-    writePreset (productFolder ("shared").getChildFile (juce::String ("presets/Bank/Old") + halvex::presetFileExtension), R"(Mode="0" Mix="90" RandDepth="5")");
+    writePreset (productFolder ("shared").getChildFile (juce::String ("presets/Bank/Old") + halvex::presetFileExtension),
+                 R"(Mode="0" Mix="90" RandDepth="5")");
 
     // Where the old absolute path leads: a factory preset that is there, or nothing.
-    struct Case { const char* file; const char* expectedPath; };
+    struct Case
+    {
+        const char* file;
+        const char* expectedPath;
+    };
     const Case cases[] = { { "Old", "Bank/Old.qopreset" }, { "Gone", nullptr } };
 
     for (const auto& c : cases)
@@ -406,11 +418,15 @@ TEST_P (HostState, OlderDocumentAppliesItsValues)
         restoreXml (plugin, juce::String (R"(<Velmora isMidiEnabled="0" ccMidiChan="0">
                                                <PARAMS Mode="3" RandRate="20" RandDepth="70" Mix="60"/>
                                                <PARAMSLastLoadedPreset preset="C:\ProgramData\Quarno\Velmora\presets\Bank\NAME.qopreset" dirty="1"/>
-                                             </Velmora>)").replace ("NAME", c.file));
+                                             </Velmora>)")
+                                .replace ("NAME", c.file));
 
         EXPECT_TRUE (run (plugin));
         const std::pair<const char*, float> expected[] = {
-            { "Mode", 3.0f / 15.0f }, { "RandRate", 0.2f }, { "RandDepth", 0.7f }, { "Mix", 0.6f }, // Mix was frozen
+            { "Mode", 3.0f / 15.0f },
+            { "RandRate", 0.2f },
+            { "RandDepth", 0.7f },
+            { "Mix", 0.6f }, // Mix was frozen
         };
         for (const auto& [id, normalised] : expected)
         {
@@ -462,7 +478,12 @@ TEST_P (HostState, GarbageLeavesTheStateAndTheAudioAlone)
     auto truncated = [] (const juce::MemoryBlock& whole, size_t length) { return juce::MemoryBlock (whole.getData(), length); };
     const auto payload = valid->payload;
 
-    struct Case { const char* name; juce::MemoryBlock bytes; bool inContainer; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool inContainer;
+    };
     const Case cases[] = {
         // What the host call itself gets: the format wrapper has to cope.
         { "empty", {}, false },
@@ -494,11 +515,13 @@ TEST_P (HostState, PresetThatNamesItselfLoadsOnce)
     // names itself must not send the loader round in circles inside the host's process.
     const auto loop = productFolder ("user").getChildFile (juce::String ("presets/Bank/Loop") + halvex::presetFileExtension);
     loop.getParentDirectory().createDirectory();
-    ASSERT_TRUE (loop.replaceWithText (R"(<Velmora><PARAMS Mode="3" Mix="90"/><lastPreset root="USER" path="Bank/Loop.qopreset" dirty="0"/></Velmora>)"));
+    ASSERT_TRUE (loop.replaceWithText (
+        R"(<Velmora><PARAMS Mode="3" Mix="90"/><lastPreset root="USER" path="Bank/Loop.qopreset" dirty="0"/></Velmora>)"));
 
     auto loaded = load();
     ASSERT_NE (loaded.instance, nullptr) << loaded.error;
-    restoreXml (*loaded.instance, R"(<Velmora><PARAMS Mode="1" Mix="25"/><lastPreset root="USER" path="Bank/Loop.qopreset" dirty="1"/></Velmora>)");
+    restoreXml (*loaded.instance,
+                R"(<Velmora><PARAMS Mode="1" Mix="25"/><lastPreset root="USER" path="Bank/Loop.qopreset" dirty="1"/></Velmora>)");
 
     EXPECT_TRUE (run (*loaded.instance));
     auto* mix = parameter (*loaded.instance, "Mix");
@@ -510,10 +533,7 @@ TEST_P (HostState, PresetThatNamesItselfLoadsOnce)
     EXPECT_EQ (attribute (*xml, "lastPreset", "dirty"), "1");
 }
 
-std::string formatName (const testing::TestParamInfo<Format>& info)
-{
-    return HostedPlugin::formatName (info.param);
-}
+std::string formatName (const testing::TestParamInfo<Format>& info) { return HostedPlugin::formatName (info.param); }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostState, testing::Values (Format::vst3, Format::lv2), formatName);
 } // namespace

@@ -1,7 +1,7 @@
 // What the built binaries show the dynamic loader, and how the validator's real-time watch
 // tells the product's code in them from JUCE's now that they hide their symbols.
-#include "BuiltPlugin.h"
-#include "CodeMap.h"
+#include "tools/validate/harness/CodeMap.h"
+#include "tools/validate/velmora/BuiltPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -120,12 +120,14 @@ TEST (CodeMapNames, TheOuterScopeDecides)
         // JUCE, its wrappers and the SDK it bundles; the standard library; the entry points.
         { "_ZN4juce17JuceVST3Component12processAudioIfEEvRN9Steinberg3Vst11ProcessDataE", true },
         { "_ZN4juce10lv2_client17LV2PluginInstance3runEj", true },
-        { "_ZZN4juce14FTTypefaceList13scanFontPathsERKNS_11StringArrayEENKUlPKT_PKT0_E_clINS0_13KnownTypefaceESC_EEDaS6_S9_.constprop.0", true },
+        { "_ZZN4juce14FTTypefaceList13scanFontPathsERKNS_11StringArrayEENKUlPKT_PKT0_E_clINS0_13KnownTypefaceESC_EEDaS6_S9_.constprop.0",
+          true },
         { "_ZThn104_N4juce11LookAndFeelD1Ev", true },
         { "_ZTv0_n24_N4juce9ComponentD1Ev", true },
         { "_ZTWN4juce12_GLOBAL__N_111inParamCallE", true },
         { "_ZN9Steinberg10IBStreamer4tellEv", true },
-        { "_ZNSt6vectorIN4juce10lv2_shared11ParsedGroupESaIS2_EE17_M_realloc_insertIJS2_EEEvN9__gnu_cxx17__normal_iteratorIPS2_S4_EEDpOT_", true },
+        { "_ZNSt6vectorIN4juce10lv2_shared11ParsedGroupESaIS2_EE17_M_realloc_insertIJS2_EEEvN9__gnu_cxx17__normal_iteratorIPS2_S4_EEDpOT_",
+          true },
         { "_ZNSaIcED1Ev", true },
         { "_ZNK9__gnu_cxx13new_allocatorIcE8max_sizeEv", true },
         { "GetPluginFactory", true },

@@ -1,6 +1,6 @@
-#include "support/AllocationGuard.h"
-#include "support/ProcessorHarness.h"
-#include "support/TestSignals.h"
+#include "tests/support/AllocationGuard.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>

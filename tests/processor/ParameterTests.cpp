@@ -89,11 +89,21 @@ TEST (Parameters, ValueTexts)
         const char* text;
     };
     const Case cases[] = {
-        { "Mode", 1, "Multi" }, { "Mode", 2, "Detune" }, { "Mode", 7, "Rand" }, { "Mode", 15, "Rand" },
-        { "DetuneDepth", 25, "-15.00" }, { "DetuneDepth", 0, "-30.00" }, { "DetuneDepth", 100, "30.00" },
-        { "EchoDelay", 0, "0.1" }, { "EchoDelay", 100, "1000" }, { "EchoDelay", 31.6f, "100.0" }, { "EchoDelay", 31.7f, "101" },
-        { "EchoEnable", 0.5f, "Enabled" }, { "EchoEnable", 0.49f, "Disabled" },
-        { "OutputGain", -12, "-12.00" }, { "Mix", 33.333f, "33.33" },
+        { "Mode", 1, "Multi" },
+        { "Mode", 2, "Detune" },
+        { "Mode", 7, "Rand" },
+        { "Mode", 15, "Rand" },
+        { "DetuneDepth", 25, "-15.00" },
+        { "DetuneDepth", 0, "-30.00" },
+        { "DetuneDepth", 100, "30.00" },
+        { "EchoDelay", 0, "0.1" },
+        { "EchoDelay", 100, "1000" },
+        { "EchoDelay", 31.6f, "100.0" },
+        { "EchoDelay", 31.7f, "101" },
+        { "EchoEnable", 0.5f, "Enabled" },
+        { "EchoEnable", 0.49f, "Disabled" },
+        { "OutputGain", -12, "-12.00" },
+        { "Mix", 33.333f, "33.33" },
     };
     const auto pInstance = VelmoraProcessor::create();
     auto& p = *pInstance;
@@ -113,14 +123,28 @@ TEST (Parameters, TextToValue)
         float value;
     };
     const Case cases[] = {
-        { "Mode", "Retro", 0 }, { "Mode", "Multi", 1 }, { "Mode", "Detune", 2 }, { "Mode", "Rand", 3 },
-        { "Mode", "rand", 3 }, { "Mode", "retro", 3 }, { "Mode", "", 3 },
-        { "DetuneDepth", "10", 66.666664f }, { "DetuneDepth", "-15cents", 25 },
-        { "EchoDelay", "250ms", 49.99f }, { "EchoDelay", "0.05", 0 }, { "EchoDelay", "abc", 0 },
-        { "EchoEnable", "Enabled", 1 }, { "EchoEnable", "enabled", 0 },
-        { "Mix", "70", 70 }, { "Mix", "150", 100 }, { "Mix", "  42.5 %", 42.5f }, { "Mix", "abc", 0 },
-        { "Mix", "1e999", 100 }, { "Mix", "-nan", 0 },
-        { "OutputGain", "-3.5dB", -3.5f }, { "Hipass", "1.5 kHz", 20.0f },
+        { "Mode", "Retro", 0 },
+        { "Mode", "Multi", 1 },
+        { "Mode", "Detune", 2 },
+        { "Mode", "Rand", 3 },
+        { "Mode", "rand", 3 },
+        { "Mode", "retro", 3 },
+        { "Mode", "", 3 },
+        { "DetuneDepth", "10", 66.666664f },
+        { "DetuneDepth", "-15cents", 25 },
+        { "EchoDelay", "250ms", 49.99f },
+        { "EchoDelay", "0.05", 0 },
+        { "EchoDelay", "abc", 0 },
+        { "EchoEnable", "Enabled", 1 },
+        { "EchoEnable", "enabled", 0 },
+        { "Mix", "70", 70 },
+        { "Mix", "150", 100 },
+        { "Mix", "  42.5 %", 42.5f },
+        { "Mix", "abc", 0 },
+        { "Mix", "1e999", 100 },
+        { "Mix", "-nan", 0 },
+        { "OutputGain", "-3.5dB", -3.5f },
+        { "Hipass", "1.5 kHz", 20.0f },
     };
     const auto pInstance = VelmoraProcessor::create();
     auto& p = *pInstance;

@@ -1,6 +1,6 @@
 // Freeze flags keep parameters through preset loads; the user's default freeze set starts
 // every new instance; preferences booleans are "1" or nothing.
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 
 namespace
 {
@@ -37,7 +37,10 @@ TEST_F (Freezer, NotifiesOnlyRealChanges)
     struct Recorder : halvex::FrozenPresetStateManager::Listener, halvex::PresetStateManager::Listener
     {
         juce::StringArray calls;
-        void frozenStateChanged (halvex::FrozenPresetStateManager&, const juce::String& id, bool on) override { calls.add (id + (on ? "+" : "-")); }
+        void frozenStateChanged (halvex::FrozenPresetStateManager&, const juce::String& id, bool on) override
+        {
+            calls.add (id + (on ? "+" : "-"));
+        }
         void presetStateChanged (halvex::PresetStateManager&) override { calls.add ("state"); }
     } recorder;
     freezer().addFrozenListener (&recorder);

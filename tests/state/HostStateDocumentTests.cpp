@@ -1,7 +1,7 @@
 // The host state document: what a session stores and gets back, the older form, and the
 // preset reference it carries. The bytes a fresh instance writes after a restore must equal
 // the ones it was given, or every save of a session would drift.
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 
 namespace
 {
@@ -105,9 +105,9 @@ TEST_F (HostState, OlderDocumentsFindTheirPresetThroughTheConvertedPath)
 
     EXPECT_EQ (p->getPresetManager()->getCurrentPreset(), preset.getFullPathName());
     EXPECT_TRUE (p->getPresetManager()->isModified());
-    EXPECT_FLOAT_EQ (plain (*p, "Mix"), 60.0f);           // no freeze flags stored: all cleared first
+    EXPECT_FLOAT_EQ (plain (*p, "Mix"), 60.0f); // no freeze flags stored: all cleared first
     EXPECT_FLOAT_EQ (plain (*p, "RandDepth"), 70.0f);
-    EXPECT_FLOAT_EQ (plain (*p, "OutputGain"), 0.0f);     // absent from the document: default
+    EXPECT_FLOAT_EQ (plain (*p, "OutputGain"), 0.0f); // absent from the document: default
     EXPECT_FALSE (p->getFreezer()->isFrozen ("Mix"));
     EXPECT_EQ (p->getEditorWidth(), 700);
     EXPECT_FALSE (p->getMidiProgramChangeEnabled());

@@ -3,7 +3,7 @@
 // never wait for the message thread; and they must still never interleave with the message
 // thread's own work on the same state (program loads, MIDI programs, the work timer).
 // Run under ThreadSanitizer in CI.
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,8 +2,8 @@
 // and pasted text. Whatever arrives, the instance ends up either untouched or in a sane state
 // that saves and restores to the same bytes. Nothing crashes or hangs, nothing on disk changes
 // and no file outside the preset folders finds its way into the state.
-#include "StateTestSupport.h"
 #include "halvex/state/UntrustedNumber.h"
+#include "tests/state/StateTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -20,7 +20,12 @@ using Bytes = std::string;
 constexpr const char* secretMarker = "HOSTILE-SECRET-5c1e";
 constexpr float secretMix = 13.25f;
 
-enum class Outcome { refused, accepted, skipped };
+enum class Outcome
+{
+    refused,
+    accepted,
+    skipped
+};
 
 /** Paths a case may point at, inside the test's own folder root. */
 struct Places
@@ -88,8 +93,7 @@ auto withValue (const Bytes& value)
 
 auto reference (const Bytes& root, const Bytes& path)
 {
-    return [root, path] (const Places&)
-    { return replaced (replaced (fixture ("preset-reference.xml"), "@ROOT@", root), "@PATH@", path); };
+    return [root, path] (const Places&) { return replaced (replaced (fixture ("preset-reference.xml"), "@ROOT@", root), "@PATH@", path); };
 }
 
 auto legacyReference (const Bytes& path)
@@ -125,7 +129,8 @@ std::vector<HostileCase> corpus()
         { "ValueLongNegativeExponent", withValue ("-7e-99111111111"), A, A, A },
         { "Value4kB", withValue (Bytes (4096, '7')), A, A, A },
         { "BillionLaughs", fromFixture ("billion-laughs.xml"), R, R, R },
-        { "ExternalEntity", [] (const Places& p)
+        { "ExternalEntity",
+          [] (const Places& p)
           { return replaced (fixture ("external-entity.xml"), "@SECRET@", p.secretText.getFullPathName().toStdString()); },
           R, R, R },
         { "Nesting60", [] (const Places&) { return nested (60); }, A, A, A },
@@ -141,13 +146,13 @@ std::vector<HostileCase> corpus()
         { "LegacyEtcPasswd", legacyReference ("/etc/passwd"), A, A, A },
         { "LegacyMissingWindowsPath", legacyReference ("C:\\ProgramData\\Quarno\\Velmora\\presets\\x.qopreset"), A, A, A },
         { "LegacyWindowsPathClimbsOut",
-          legacyReference ("C:\\ProgramData\\Quarno\\Velmora\\presets\\..\\..\\..\\..\\user\\Quarno\\Velmora\\secret.qopreset"),
-          A, A, A },
+          legacyReference ("C:\\ProgramData\\Quarno\\Velmora\\presets\\..\\..\\..\\..\\user\\Quarno\\Velmora\\secret.qopreset"), A, A, A },
         // The channel and the controllers are host state only.
         { "MidiChannel99", withValue ("99"), A, S, S },
         { "MidiChannelMinus5", withValue ("-5"), A, S, S },
         { "ControllersOutOfRange", fromFixture ("midi-mapping.xml"), A, S, S },
-        { "ThousandsOfInstanceKeys", [] (const Places&)
+        { "ThousandsOfInstanceKeys",
+          [] (const Places&)
           {
               Bytes text = "<Velmora><instancePrefs";
               for (int i = 0; i < 20000; ++i)
@@ -158,25 +163,38 @@ std::vector<HostileCase> corpus()
         // Only files come with a byte order mark; the host's blob and pasted text never do.
         { "ByteOrderMark", fromFixture ("byte-order-mark.xml"), R, A, R },
         // Files are read as Windows-1252 when they are not UTF-8; the blob and text are refused.
-        { "InvalidUtf8", [] (const Places&)
-          { return Bytes ("<Velmora><instancePrefs note=\"caf\xE9 \xFF\xFE end\"/><!-- \xC3\x28 -->"
-                          "<PARAMS Mode=\"2\" Mix=\"70\"/></Velmora>"); },
+        { "InvalidUtf8",
+          [] (const Places&)
+          {
+              return Bytes ("<Velmora><instancePrefs note=\"caf\xE9 \xFF\xFE end\"/><!-- \xC3\x28 -->"
+                            "<PARAMS Mode=\"2\" Mix=\"70\"/></Velmora>");
+          },
           R, A, R },
         // JUCE's own string functions read past the end of malformed UTF-8 before any parsing.
         { "LoneUtf8LeadByte", [] (const Places&) { return Bytes ("\xE9"); }, R, R, R },
         { "CdataAndComments", fromFixture ("cdata-and-comments.xml"), A, A, A },
         // The parser skips the instruction, reads the text from before it, stops at it again.
-        { "TextAfterAProcessingInstruction", [] (const Places&)
-          { return Bytes ("<Velmora><PARAMS Mix=\"70\"/><?editor?> x</Velmora>"); }, R, R, R },
+        { "TextAfterAProcessingInstruction", [] (const Places&) { return Bytes ("<Velmora><PARAMS Mix=\"70\"/><?editor?> x</Velmora>"); },
+          R, R, R },
 
         // Deep nesting the parser would see but a scan by bytes would not.
         { "NestingBehindAStrayQuote", [=] (const Places&) { return valid + "<x \"/>" + deepLevels; }, R, R, R },
-        { "NestingBehindACommentInATag", [=] (const Places&) { return "<Velmora <!-- \" -->><PARAMS Mix=\"70\"/>" + deepLevels; }, R, R, R },
+        { "NestingBehindACommentInATag", [=] (const Places&) { return "<Velmora <!-- \" -->><PARAMS Mix=\"70\"/>" + deepLevels; }, R, R,
+          R },
         { "NestingBehindAnUnknownEntity", [=] (const Places&) { return valid + "&<x><!--;" + deepLevels + "--></Velmora>"; }, R, R, R },
         // A file that is not UTF-8 is read as Windows-1252 (InvalidUtf8 above): there these bytes
         // are only a hundred thousand siblings, slow to load over and over for nothing new.
         { "NestingBehindMalformedUtf8", [=] (const Places&) { return valid + repeated ("<a>\xE1</a>", 100000) + "</Velmora>"; }, R, S, R },
-        { "NestingBehindOverlongUtf8", [=] (const Places&) { return valid + repeated ("\xC0\xBC" "a>", 100000) + "</Velmora>"; }, R, R, R },
+        { "NestingBehindOverlongUtf8",
+          [=] (const Places&)
+          {
+              return valid
+                     + repeated ("\xC0\xBC"
+                                 "a>",
+                                 100000)
+                     + "</Velmora>";
+          },
+          R, R, R },
     };
 }
 
@@ -204,10 +222,7 @@ private:
     const double start = juce::Time::getMillisecondCounterHiRes();
 };
 
-Bytes asBytes (const juce::MemoryBlock& block)
-{
-    return { static_cast<const char*> (block.getData()), block.getSize() };
-}
+Bytes asBytes (const juce::MemoryBlock& block) { return { static_cast<const char*> (block.getData()), block.getSize() }; }
 
 class HostileBase : public StateTest
 {
@@ -300,8 +315,8 @@ protected:
         }
 
         // What the audio thread reads.
-        for (const auto v : { p.getOutputGain(), p.getEchoDelay(), p.getEchoFeedback(), p.getWetGain(), p.getDryGain(),
-                              p.getLowpassHz(), p.getHipassHz() })
+        for (const auto v : { p.getOutputGain(), p.getEchoDelay(), p.getEchoFeedback(), p.getWetGain(), p.getDryGain(), p.getLowpassHz(),
+                              p.getHipassHz() })
             EXPECT_TRUE (std::isfinite (v));
         for (int m = 0; m < VelmoraProcessor::numModes; ++m)
             EXPECT_TRUE (std::isfinite (p.getRate (m)) && std::isfinite (p.getDepth (m)) && std::isfinite (p.getWidth (m)));

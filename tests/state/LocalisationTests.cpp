@@ -1,6 +1,6 @@
 // The compiled-in translation tables and the language choice.
-#include "StateTestSupport.h"
 #include "halvex/state/LocalisedStringsManager.h"
+#include "tests/state/StateTestSupport.h"
 
 #include <regex>
 
@@ -16,9 +16,7 @@ std::map<juce::String, juce::String> readEntries (const juce::String& table, int
     badLines = 0;
 
     auto unescape = [] (const std::string& s)
-    {
-        return juce::String::fromUTF8 (s.c_str()).replace ("\\\"", "\"").replace ("\\'", "'").replace ("\\n", "\n");
-    };
+    { return juce::String::fromUTF8 (s.c_str()).replace ("\\\"", "\"").replace ("\\'", "'").replace ("\\n", "\n"); };
 
     for (const auto& raw : juce::StringArray::fromLines (table))
     {
@@ -112,8 +110,8 @@ protected:
         using Manager::addToCurrentMappings;
     };
 
-    std::unique_ptr<juce::PropertiesFile> prefs = std::make_unique<juce::PropertiesFile> (
-        folders.getRoot().getChildFile ("prefs.settings"), juce::PropertiesFile::Options());
+    std::unique_ptr<juce::PropertiesFile> prefs =
+        std::make_unique<juce::PropertiesFile> (folders.getRoot().getChildFile ("prefs.settings"), juce::PropertiesFile::Options());
 
     void TearDown() override { Probe (nullptr, "en").setLanguage ("en"); }
 };
@@ -128,12 +126,8 @@ TEST_F (Localisation, ChoosesStoredThenSystemThenEnglish)
         bool result;
     };
     const Case cases[] {
-        { "", "fr-CA", "fr", true },
-        { "", "French-France", "fr", true }, // what JUCE reports from a Linux locale
-        { "", "spa", "es", true },
-        { "pt", "fr-FR", "pt", true },
-        { "xx", "es-MX", "es", true },
-        { "", "de-DE", "en", false },
+        { "", "fr-CA", "fr", true }, { "", "French-France", "fr", true }, // what JUCE reports from a Linux locale
+        { "", "spa", "es", true },   { "pt", "fr-FR", "pt", true },       { "xx", "es-MX", "es", true }, { "", "de-DE", "en", false },
         { "", "", "en", false },
     };
 
@@ -163,7 +157,8 @@ TEST_F (Localisation, LooksUpExactThenIgnoringCaseThenLeavesTheText)
     // Product entries win over framework entries with the same key.
     Probe::addToCurrentMappings ("language: [french]\ncountries: [fr]\n\"Save\" = \"Garder\"\n");
     EXPECT_EQ (TRANS ("Save"), "Garder");
-    EXPECT_EQ (TRANS ("Cancel"), juce::LocalisedStrings (halvex::LocalisedStringsManager::getFrameworkTable ("fr"), false).translate ("Cancel"));
+    EXPECT_EQ (TRANS ("Cancel"),
+               juce::LocalisedStrings (halvex::LocalisedStringsManager::getFrameworkTable ("fr"), false).translate ("Cancel"));
 
     EXPECT_FALSE (manager.setLanguage ("de"));
     EXPECT_EQ (manager.getLanguage(), "fr");

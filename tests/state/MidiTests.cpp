@@ -1,8 +1,8 @@
 // MIDI: the controller mapping and its persistence, the channel filter, learning, program
 // changes from the "MIDI Programs" bank, host programs, and the mapping read on the audio
 // thread while state loads rewrite it.
-#include "StateTestSupport.h"
-#include "support/AllocationGuard.h"
+#include "tests/state/StateTestSupport.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <thread>
 
@@ -189,21 +189,22 @@ TEST_F (Midi, ConcurrentStateLoadsNeverDisturbTheAudioThread)
     std::atomic<bool> running { true };
     std::atomic<long> allocations { 0 };
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        for (int cc = 0; cc < 128; cc += 3)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, cc), 0);
-
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            buffer.clear();
-            const AllocationGuard guard;
-            p->processBlock (buffer, midi);
-            allocations += guard.count();
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            for (int cc = 0; cc < 128; cc += 3)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, cc), 0);
+
+            while (running.load())
+            {
+                buffer.clear();
+                const AllocationGuard guard;
+                p->processBlock (buffer, midi);
+                allocations += guard.count();
+            }
+        });
 
     for (int i = 0; i < 2000; ++i)
     {

@@ -1,6 +1,6 @@
 // The two parameter sets: native framework parameters (clamping, the quarter-step threshold,
 // undo coalescing, two-pass loading) and the processor's own parameters as a preset element.
-#include "StateTestSupport.h"
+#include "tests/state/StateTestSupport.h"
 
 #include <thread>
 
@@ -13,7 +13,11 @@ struct CountingListener : Param::Listener
 {
     int calls = 0;
     int lastSource = -1;
-    void paramValueChanged (Param&, int source, double, double) override { ++calls; lastSource = source; }
+    void paramValueChanged (Param&, int source, double, double) override
+    {
+        ++calls;
+        lastSource = source;
+    }
 };
 
 std::unique_ptr<Param> makeParam (const char* id, double lo, double hi, double step, double def)
@@ -121,11 +125,12 @@ TEST (NativeParam, ChangesFromSeveralThreadsAtOnceReachEveryListener)
     std::atomic<long> midiChanges { 0 };
     std::vector<std::thread> writers;
     for (int t = 0; t < 2; ++t)
-        writers.emplace_back ([&, t]
-        {
-            for (int i = 0; running.load(); ++i, ++midiChanges)
-                p.setValueFromMidi ((i * 2 + t) % 128, 2);
-        });
+        writers.emplace_back (
+            [&, t]
+            {
+                for (int i = 0; running.load(); ++i, ++midiChanges)
+                    p.setValueFromMidi ((i * 2 + t) % 128, 2);
+            });
 
     for (int i = 0; i < 2000 || midiChanges.load() < 20000; ++i)
     {
@@ -214,13 +219,14 @@ TEST_F (ProcessorSet, AutomationFromSeveralThreadsAtOnceMarksThePresetModified)
 
     std::vector<std::thread> hosts;
     for (int t = 0; t < 3; ++t)
-        hosts.emplace_back ([&, t]
-        {
-            juce::Random random (t);
-            const auto& params = p->getParameters();
-            for (int i = 0; i < 20000; ++i)
-                params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
-        });
+        hosts.emplace_back (
+            [&, t]
+            {
+                juce::Random random (t);
+                const auto& params = p->getParameters();
+                for (int i = 0; i < 20000; ++i)
+                    params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
+            });
     for (auto& h : hosts)
         h.join();
 

@@ -1,8 +1,8 @@
 // Preset files on disk: the exact bytes written, listing, loading with undo, the recent list,
 // the default preset, renaming and saving (with the refusals that protect other files), and
 // the clipboard form.
-#include "StateTestSupport.h"
-#include "support/AllocationGuard.h"
+#include "tests/state/StateTestSupport.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <sys/stat.h>
 #include <thread>
@@ -77,8 +77,8 @@ TEST_F (PresetFiles, ListsValidPresetsRecursivelyInNaturalOrder)
 // however the names mix spaces, digits, leading zeros, letter case and banks.
 TEST_F (PresetFiles, ListingKeepsTheNaturalOrderOfFullPaths)
 {
-    const char* const patterns[] = { "Preset %", "preset %", " lead %", "Lead  %", "0%", "00%", "a%b", "Pad-%",
-                                     "\xc3\x9cn\xc3\xaf %", "Bank %/x", "Bank 0%/ y", "bank %/Z%" };
+    const char* const patterns[] = { "Preset %", "preset %",   " lead %",  "Lead  %", "0%", "00%", "a%b", "Pad-%", "\xc3\x9cn\xc3\xaf %",
+                                     "Bank %/x", "Bank 0%/ y", "bank %/Z%" };
     for (int i = 0; i < 240; ++i)
     {
         const auto name = juce::String::fromUTF8 (patterns[i % std::size (patterns)]).replace ("%", juce::String (i / 3));
@@ -87,7 +87,7 @@ TEST_F (PresetFiles, ListingKeepsTheNaturalOrderOfFullPaths)
     rescanFactory();
 
     auto expected = userPresets().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true,
-                                                   juce::String ("*") + halvex::presetFileExtension);
+                                                  juce::String ("*") + halvex::presetFileExtension);
     juce::File::NaturalFileComparator comparator (false);
     expected.sort (comparator);
     juce::StringArray expectedPaths;
@@ -260,12 +260,29 @@ TEST_F (PresetFiles, RenameRefusesAnythingThatWouldLoseOrMoveAFile)
 // leading out of its folder.
 TEST_F (PresetFiles, SaveAndRenameAcceptTheSameNames)
 {
-    struct Case { const char* name; bool accepted; };
+    struct Case
+    {
+        const char* name;
+        bool accepted;
+    };
     const Case cases[] {
-        { "Lead #2", true }, { "Pad, warm", true }, { "what?", true }, { "x:y", true },
-        { "50% \"wet\" & <dry>", true }, { "Gr\xc3\xb6\xc3\x9f" "e;*|", true }, { " Leading space", true },
-        { "", false }, { "   ", false }, { ".hidden", false }, { "..", false }, { "../Escaped", false },
-        { "Sub/Name", false }, { "a\\b", false }, { "/absolute", false },
+        { "Lead #2", true },
+        { "Pad, warm", true },
+        { "what?", true },
+        { "x:y", true },
+        { "50% \"wet\" & <dry>", true },
+        { "Gr\xc3\xb6\xc3\x9f"
+          "e;*|",
+          true },
+        { " Leading space", true },
+        { "", false },
+        { "   ", false },
+        { ".hidden", false },
+        { "..", false },
+        { "../Escaped", false },
+        { "Sub/Name", false },
+        { "a\\b", false },
+        { "/absolute", false },
     };
     const auto bank = userPresets().getChildFile ("Bank");
 
@@ -385,12 +402,13 @@ TEST_F (PresetFiles, ModifiedFlagRaisedOnTheAudioThreadIsAnnouncedOnTheMessageTh
     listener.events.clear();
 
     long allocations = -1;
-    std::thread automation ([this, &allocations]
-    {
-        const AllocationGuard guard;
-        ProcessorHarness::set (*p, "Mix", 40.0f);
-        allocations = guard.count();
-    });
+    std::thread automation (
+        [this, &allocations]
+        {
+            const AllocationGuard guard;
+            ProcessorHarness::set (*p, "Mix", 40.0f);
+            allocations = guard.count();
+        });
     automation.join();
     EXPECT_EQ (allocations, 0);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/ProcessorHarness.h"
-#include "support/TestFolders.h"
 #include "halvex/state/SafeXml.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,7 @@ class StateTest : public ::testing::Test
 protected:
     ScopedFolderRoot folders;
 
-    static std::unique_ptr<VelmoraProcessor> makeInstance()
-    {
-        return VelmoraProcessor::create();
-    }
+    static std::unique_ptr<VelmoraProcessor> makeInstance() { return VelmoraProcessor::create(); }
 
     static float plain (VelmoraProcessor& p, const char* id)
     {
@@ -48,16 +45,14 @@ protected:
     juce::File factoryPresets() const { return folders.shared().getChildFile ("presets"); }
 
     /** A parameter preset with the given PARAMS attributes ("Mix=70 Mode=2"). */
-    static juce::File writePreset (const juce::File& file, const juce::String& assignments,
-                                   const juce::String& rootTag = "Velmora")
+    static juce::File writePreset (const juce::File& file, const juce::String& assignments, const juce::String& rootTag = "Velmora")
     {
         juce::XmlElement root (rootTag);
         root.setAttribute ("company", "Quarno");
         auto* params = root.createNewChildElement ("PARAMS");
 
         for (const auto& pair : juce::StringArray::fromTokens (assignments, " ", {}))
-            params->setAttribute (pair.upToFirstOccurrenceOf ("=", false, false),
-                                  pair.fromFirstOccurrenceOf ("=", false, false));
+            params->setAttribute (pair.upToFirstOccurrenceOf ("=", false, false), pair.fromFirstOccurrenceOf ("=", false, false));
 
         file.getParentDirectory().createDirectory();
         [[maybe_unused]] const auto written = root.writeTo (file);
@@ -78,7 +73,10 @@ struct RecordingPresetListener : halvex::PresetFileManagerListener
     {
         events.add ("renamed " + o.getFileNameWithoutExtension() + " " + n.getFileNameWithoutExtension());
     }
-    void presetDeleted (halvex::PresetFileManager&, const juce::File&, const juce::String& name) override { events.add ("deleted " + name); }
+    void presetDeleted (halvex::PresetFileManager&, const juce::File&, const juce::String& name) override
+    {
+        events.add ("deleted " + name);
+    }
     void recentFilesChanged (halvex::PresetFileManager&, const juce::StringArray&) override { events.add ("recent"); }
     void presetModifiedChanged (halvex::PresetFileManager&, const juce::File&, bool modified) override
     {

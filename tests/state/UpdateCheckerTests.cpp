@@ -1,8 +1,8 @@
 // The update checker against an HTTP server this test runs on the loopback address: the
 // answers a server may give, one that is not there, one that never answers, and the rules
 // an editor applies to the result. Nothing here leaves 127.0.0.1.
-#include "StateTestSupport.h"
 #include "halvex/state/UpdateChecker.h"
+#include "tests/state/StateTestSupport.h"
 
 #include <map>
 #include <mutex>
@@ -101,8 +101,17 @@ struct Results : UpdateChecker::Listener
     juce::int64 date = -1;
     juce::String changeLog;
 
-    void versionChecked (UpdateChecker&, bool isNewer, juce::int64 releaseDate) override { ++versions; newer = isNewer; date = releaseDate; }
-    void changeLogReceived (UpdateChecker&, const juce::String& text) override { ++changeLogs; changeLog = text; }
+    void versionChecked (UpdateChecker&, bool isNewer, juce::int64 releaseDate) override
+    {
+        ++versions;
+        newer = isNewer;
+        date = releaseDate;
+    }
+    void changeLogReceived (UpdateChecker&, const juce::String& text) override
+    {
+        ++changeLogs;
+        changeLog = text;
+    }
 };
 
 /** Waits (boundedly) until every request thread in the process has ended. */
@@ -138,8 +147,14 @@ protected:
 
 TEST (UpdateVersion, ScoresReleasesAboveTheirBetas)
 {
-    struct Case { const char* text; int score; };
-    const Case cases[] { { "1.1.0", 11099 }, { "1.1.0 beta 3", 11003 }, { "1.1.1beta1", 11101 }, { "2", 20099 }, { "", 99 }, { "x.y", 99 } };
+    struct Case
+    {
+        const char* text;
+        int score;
+    };
+    const Case cases[] {
+        { "1.1.0", 11099 }, { "1.1.0 beta 3", 11003 }, { "1.1.1beta1", 11101 }, { "2", 20099 }, { "", 99 }, { "x.y", 99 }
+    };
 
     for (const auto& c : cases)
         EXPECT_EQ (UpdateChecker::Version::parse (c.text).score(), c.score) << c.text;
@@ -151,7 +166,14 @@ TEST (UpdateVersion, ScoresReleasesAboveTheirBetas)
 
 TEST_F (UpdateCheck, ReportsOnlyAStrictlyNewerVersion)
 {
-    struct Case { const char* name; int status; const char* answer; bool newer; juce::int64 date; };
+    struct Case
+    {
+        const char* name;
+        int status;
+        const char* answer;
+        bool newer;
+        juce::int64 date;
+    };
     const Case cases[] {
         { "newer", 200, "macVersion:1.2.0;macReleaseDate:0", true, 0 },
         { "newer with date", 200, "winVersion:9.9.9;macVersion:1.1.1;macReleaseDate:1765400000000", true, 1765400000000 },
@@ -330,10 +352,15 @@ TEST_F (UpdateCheck, EditorRulesForWhenToAsk)
     juce::PropertiesFile prefs (folders.getRoot().getChildFile ("p.settings"), juce::PropertiesFile::Options());
     const juce::int64 now = 1765400000000, day = UpdateChecker::checkIntervalMs;
 
-    struct Case { const char* startup; juce::int64 lastCheck; bool due; };
+    struct Case
+    {
+        const char* startup;
+        juce::int64 lastCheck;
+        bool due;
+    };
     const Case cases[] {
         { nullptr, 0, true }, { "1", now - day, true }, { "1", now - day + 1, false },
-        { "0", 0, false }, { "true", 0, false }, { "yes", 0, false },
+        { "0", 0, false },    { "true", 0, false },     { "yes", 0, false },
     };
     for (const auto& c : cases)
     {
@@ -354,7 +381,14 @@ TEST_F (UpdateCheck, EditorRulesForFetchingTheChangeLog)
     juce::PropertiesFile prefs (folders.getRoot().getChildFile ("p.settings"), juce::PropertiesFile::Options());
     const juce::int64 now = 1765400000000, day = UpdateChecker::checkIntervalMs;
 
-    struct Case { const char* name; bool newer; juce::int64 release; juce::int64 lastChangeLog; bool fetches; };
+    struct Case
+    {
+        const char* name;
+        bool newer;
+        juce::int64 release;
+        juce::int64 lastChangeLog;
+        bool fetches;
+    };
     const Case cases[] {
         { "fresh release", true, now - day / 2, now - 1, true },
         { "old release, log a week old", true, 0, now - 8 * day, true },

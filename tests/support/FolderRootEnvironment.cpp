@@ -1,7 +1,7 @@
 // Linked whole into every test binary that reaches the framework's state: all data folders
 // and the preferences file live in a throw-away root for the whole run; tests that need a
 // clean slate open their own ScopedFolderRoot on top.
-#include "TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,8 @@ inline void set (VelmoraProcessor& p, const char* id, float realValue)
     param->setValueNotifyingHost (param->convertTo0to1 (realValue));
 }
 
-inline std::unique_ptr<VelmoraProcessor> make (const Settings& settings, double sampleRate = 48000.0,
-                                               int maxBlock = 512, juce::int64 seed = 1234, bool hostIsAbletonLive = false)
+inline std::unique_ptr<VelmoraProcessor> make (const Settings& settings, double sampleRate = 48000.0, int maxBlock = 512,
+                                               juce::int64 seed = 1234, bool hostIsAbletonLive = false)
 {
     auto options = VelmoraProcessor::Options::withSeed (seed);
     options.hostIsAbletonLive = hostIsAbletonLive;

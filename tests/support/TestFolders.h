@@ -11,8 +11,7 @@ class ScopedFolderRoot
 public:
     ScopedFolderRoot()
         : previous (halvex::AppFolders::getRoot()),
-          root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("velmora-folders-" + juce::Uuid().toString()))
+          root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-folders-" + juce::Uuid().toString()))
     {
         root.createDirectory();
         halvex::AppFolders::setRootOverride (root);

@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "tools/render/RenderOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,9 @@ TEST (RenderArguments, GoodCommandLines)
         const char* line;
         Action action;
     };
-    for (const auto& c : { Case { "--list-parameters", Action::listParameters }, Case { "--help in.wav", Action::help },
-                           Case { "-h", Action::help }, Case { "--block 8192 --rate 22050", Action::demo },
-                           Case { "--rate 192000 --format float", Action::demo } })
+    for (const auto& c :
+         { Case { "--list-parameters", Action::listParameters }, Case { "--help in.wav", Action::help }, Case { "-h", Action::help },
+           Case { "--block 8192 --rate 22050", Action::demo }, Case { "--rate 192000 --format float", Action::demo } })
     {
         const auto r = parse (c.line);
         EXPECT_TRUE (r.ok()) << c.line << ": " << r.error;

@@ -1,6 +1,6 @@
-#include "DemoSession.h"
-#include "DemoSignal.h"
-#include "RenderPicture.h"
+#include "tools/render/DemoSession.h"
+#include "tools/render/DemoSignal.h"
+#include "tools/render/RenderPicture.h"
 
 #include <gtest/gtest.h>
 

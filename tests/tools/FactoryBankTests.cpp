@@ -1,11 +1,11 @@
 // The shipped factory banks: every table row becomes a preset the plug-in lists and loads,
 // Init is the defaults, and a broken table row is reported rather than skipped. The LV2
 // bundle describes the same presets, each carrying the state that loading it gives.
-#include "FactoryBank.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/TestFolders.h"
+#include "tools/presets/FactoryBank.h"
 #include "tools/presets/Lv2Presets.h"
-#include "PresetIO.h"
-#include "support/ProcessorHarness.h"
-#include "support/TestFolders.h"
+#include "tools/render/PresetIO.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST_F (FactoryBankTest, BadRowsNameTheirLine)
     mappings.replaceWithText ("name\tauthor\tdescription\tmapping\n");
 
     const std::pair<const char*, const char*> cases[] {
-        { "Bank\tName\ta\td\tMix=170\n", "line 2" },          // out of range
+        { "Bank\tName\ta\td\tMix=170\n", "line 2" }, // out of range
         { "Bank\tNa/me\ta\td\tMix=10\n", "legal file names" },
         { "Bank\tName\ta\td\tNoSuch=1\n", "line 2" },
     };
@@ -152,15 +152,21 @@ TEST_F (FactoryBankTest, Lv2BundleKeepsThePluginAndDropsProgramPresets)
                                      "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                      "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                                      "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n"
-                                     "<" + uri + ">\n\ta lv2:Plugin ;\n\tlv2:binary <fx.so> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n"
-                                     "<" + uri + ":UI>\n\ta ui:X11UI ;\n\tlv2:binary <fx.so> ;\n\trdfs:seeAlso <ui.ttl> .\n\n\n"
-                                     "<" + uri + ":preset1>\n\ta pset:Preset ;\n\tlv2:appliesTo <" + uri + "> ;\n\trdfs:label \"\" ;\n"
-                                     "\tstate:state [ <" + uri + ":Program> \"0\"^^xsd:int ; ] .\n\n");
+                                     "<"
+                                     + uri
+                                     + ">\n\ta lv2:Plugin ;\n\tlv2:binary <fx.so> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n"
+                                       "<"
+                                     + uri
+                                     + ":UI>\n\ta ui:X11UI ;\n\tlv2:binary <fx.so> ;\n\trdfs:seeAlso <ui.ttl> .\n\n\n"
+                                       "<"
+                                     + uri + ":preset1>\n\ta pset:Preset ;\n\tlv2:appliesTo <" + uri
+                                     + "> ;\n\trdfs:label \"\" ;\n"
+                                       "\tstate:state [ <"
+                                     + uri + ":Program> \"0\"^^xsd:int ; ] .\n\n");
     ASSERT_TRUE (bundle.createDirectory());
     ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").replaceWithText (juceManifest));
 
-    const std::vector<Lv2Presets::Preset> presets { { {}, "Init", "Defaults.", "1.AB" },
-                                                    { "Wide and Ambient", "Say \"Ah\"", {}, "2.CD" } };
+    const std::vector<Lv2Presets::Preset> presets { { {}, "Init", "Defaults.", "1.AB" }, { "Wide and Ambient", "Say \"Ah\"", {}, "2.CD" } };
     ASSERT_EQ (Lv2Presets::writeBundle (bundle, uri, presets), "");
 
     const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();

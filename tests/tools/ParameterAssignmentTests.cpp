@@ -1,5 +1,5 @@
-#include "ParameterAssignments.h"
 #include "plugin/processor/VelmoraProcessor.h"
+#include "tools/render/ParameterAssignments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RenderJob.h"
+#include "tools/render/RenderJob.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -27,11 +27,15 @@ juce::File writeTestWav (const juce::File& file, double rate, int channels, int 
         for (int i = 0; i < numSamples; ++i)
         {
             const double t = i / rate;
-            buffer.setSample (c, i, (float) (0.4 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 400.0 * t + (distinctChannels ? 50.0 * c : 0.0)) * t)));
+            buffer.setSample (
+                c, i,
+                (float) (0.4
+                         * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 400.0 * t + (distinctChannels ? 50.0 * c : 0.0)) * t)));
         }
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned) channels, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned) channels, 24, {}, 0));
     EXPECT_NE (writer, nullptr);
     if (writer != nullptr)
         writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
@@ -86,7 +90,10 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
 
 const float silence = juce::Decibels::decibelsToGain ((float) RenderSession::silenceThresholdDb);
 
-float stereoLevel (const juce::AudioBuffer<float>& b, int i) { return juce::jmax (std::abs (b.getSample (0, i)), std::abs (b.getSample (1, i))); }
+float stereoLevel (const juce::AudioBuffer<float>& b, int i)
+{
+    return juce::jmax (std::abs (b.getSample (0, i)), std::abs (b.getSample (1, i)));
+}
 } // namespace
 
 TEST (RenderJob, RendersAFileWithItsTailAndStopsOnceQuiet)
@@ -271,14 +278,14 @@ TEST (RenderJob, RefusesAnOutputThatIsTheInputFile)
         const juce::File previous = juce::File::getCurrentWorkingDirectory();
     } inFolder (temp.dir);
 
-    struct Case { juce::String input, output; };
+    struct Case
+    {
+        juce::String input, output;
+    };
     const Case cases[] {
-        { in.getFullPathName(), in.getFullPathName() },
-        { "song.wav", "./song.wav" },
-        { in.getFullPathName(), "sub/../song.wav" },
-        { in.getFullPathName(), symbolic.getFullPathName() },
-        { symbolic.getFullPathName(), in.getFullPathName() },
-        { "hard.wav", "song.wav" },
+        { in.getFullPathName(), in.getFullPathName() },       { "song.wav", "./song.wav" },
+        { in.getFullPathName(), "sub/../song.wav" },          { in.getFullPathName(), symbolic.getFullPathName() },
+        { symbolic.getFullPathName(), in.getFullPathName() }, { "hard.wav", "song.wav" },
     };
     for (const auto& c : cases)
     {
@@ -316,5 +323,6 @@ TEST (RenderJob, ChannelsPastTheSecondAreDroppedWithOneNote)
     EXPECT_TRUE (quadReport.notes[0].contains ("has 4 channels; only the first two are rendered")) << quadReport.notes[0];
     EXPECT_FALSE (quadReport.notes[0].containsAnyOf ("\r\n"));
     EXPECT_TRUE (stereoReport.notes.isEmpty());
-    EXPECT_TRUE (identical (readWav (temp.dir.getChildFile ("quad-out.wav")).audio, readWav (temp.dir.getChildFile ("stereo-out.wav")).audio));
+    EXPECT_TRUE (
+        identical (readWav (temp.dir.getChildFile ("quad-out.wav")).audio, readWav (temp.dir.getChildFile ("stereo-out.wav")).audio));
 }

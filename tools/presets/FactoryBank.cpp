@@ -1,9 +1,9 @@
-#include "FactoryBank.h"
+#include "tools/presets/FactoryBank.h"
 
-#include "ParameterAssignments.h"
-#include "PresetIO.h"
 #include "halvex/state/PresetFileExtension.h"
 #include "plugin/processor/VelmoraProcessor.h"
+#include "tools/render/ParameterAssignments.h"
+#include "tools/render/PresetIO.h"
 
 namespace FactoryBank
 {
@@ -51,10 +51,7 @@ namespace
         return {};
     }
 
-    juce::String where (const juce::File& table, const Row& row)
-    {
-        return table.getFileName() + " line " + juce::String (row.line) + ": ";
-    }
+    juce::String where (const juce::File& table, const Row& row) { return table.getFileName() + " line " + juce::String (row.line) + ": "; }
 
     bool isLegalName (const juce::String& name)
     {

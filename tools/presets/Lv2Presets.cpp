@@ -37,10 +37,7 @@ namespace
         return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"").replace ("\n", "\\n").replace ("\r", "\\r") + "\"";
     }
 
-    juce::String bankUri (const juce::String& pluginUri, const juce::String& bank)
-    {
-        return pluginUri + ":bank:" + slug (bank);
-    }
+    juce::String bankUri (const juce::String& pluginUri, const juce::String& bank) { return pluginUri + ":bank:" + slug (bank); }
 
     /** JUCE writes each statement as one block of lines between blank lines. */
     juce::StringArray statements (const juce::String& turtle)

@@ -1,9 +1,9 @@
 // velmora-presets: writes the factory banks from their tables, e.g. into the shared product
 // folder at install time, and describes them as LV2 presets in a built LV2 bundle.
-#include "FactoryBank.h"
-#include "tools/presets/Lv2Presets.h"
 #include "halvex/state/AppFolders.h"
 #include "halvex/state/PresetFileExtension.h"
+#include "tools/presets/FactoryBank.h"
+#include "tools/presets/Lv2Presets.h"
 
 #include <juce_events/juce_events.h>
 
@@ -34,7 +34,8 @@ int main (int argc, char* argv[])
             std::cerr << "usage: velmora-presets --out FOLDER [--presets TABLE] [--mappings TABLE]\n"
                          "       velmora-presets --lv2-bundle BUNDLE --uri PLUGIN_URI [--presets TABLE] [--mappings TABLE]\n"
                          "Writes FOLDER/presets/<bank>/<name>"
-                      << halvex::presetFileExtension << " and FOLDER/midi/<name>" << halvex::presetFileExtension << ", or\n"
+                      << halvex::presetFileExtension << " and FOLDER/midi/<name>" << halvex::presetFileExtension
+                      << ", or\n"
                          "describes the parameter presets as LV2 presets in BUNDLE (after JUCE's Turtle step).\n";
             return arg == "--help" ? 0 : 1;
         }

@@ -1,7 +1,7 @@
-#include "DemoSession.h"
+#include "tools/render/DemoSession.h"
 
-#include "DemoSignal.h"
-#include "RenderPicture.h"
+#include "tools/render/DemoSignal.h"
+#include "tools/render/RenderPicture.h"
 
 std::vector<DemoRender> demoRenders()
 {
@@ -56,7 +56,8 @@ DemoResult runDemo (const juce::File& folder, const RenderOptions& options, cons
             return result;
         }
 
-        if (auto problem = writeWavAtomically (folder.getChildFile (render.name + ".wav"), output, rate, options.format); problem.isNotEmpty())
+        if (auto problem = writeWavAtomically (folder.getChildFile (render.name + ".wav"), output, rate, options.format);
+            problem.isNotEmpty())
         {
             result.error = problem;
             return result;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderJob.h"
+#include "tools/render/RenderJob.h"
 
 /** One demo render: a name for its files and the settings it applies. */
 struct DemoRender

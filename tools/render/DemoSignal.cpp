@@ -1,4 +1,4 @@
-#include "DemoSignal.h"
+#include "tools/render/DemoSignal.h"
 
 #include <cmath>
 #include <vector>

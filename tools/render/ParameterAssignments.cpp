@@ -1,4 +1,4 @@
-#include "ParameterAssignments.h"
+#include "tools/render/ParameterAssignments.h"
 
 #include "plugin/processor/VelmoraParameters.h"
 
@@ -13,8 +13,9 @@ bool splitLeadingNumber (const juce::String& text, double& number, juce::String&
     const auto s = text.trim();
     const auto first = s[0];
     const auto second = s[1];
-    const bool startsNumeric = juce::CharacterFunctions::isDigit (first)
-                               || ((first == '-' || first == '+' || first == '.') && (juce::CharacterFunctions::isDigit (second) || second == '.'));
+    const bool startsNumeric =
+        juce::CharacterFunctions::isDigit (first)
+        || ((first == '-' || first == '+' || first == '.') && (juce::CharacterFunctions::isDigit (second) || second == '.'));
     if (! startsNumeric)
         return false;
 
@@ -84,8 +85,8 @@ ResolvedValue resolveParameterValue (const juce::RangedAudioParameter& p, const 
         const double halfDigit = 0.5 * std::pow (10.0, -decimals) + 1.0e-6 * std::abs (number);
         if (std::abs (shown.getDoubleValue() - number) > halfDigit)
         {
-            r.error = id + "=" + t + " is outside the range of " + id + " (" + p.getText (0.0f, 1024) + " to "
-                      + p.getText (1.0f, 1024) + " " + p.getLabel() + ")";
+            r.error = id + "=" + t + " is outside the range of " + id + " (" + p.getText (0.0f, 1024) + " to " + p.getText (1.0f, 1024)
+                      + " " + p.getLabel() + ")";
             return r;
         }
     }

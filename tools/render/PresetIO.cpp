@@ -1,4 +1,4 @@
-#include "PresetIO.h"
+#include "tools/render/PresetIO.h"
 
 #include "halvex/state/PluginProcessor.h"
 
@@ -40,14 +40,14 @@ juce::String loadParameterPreset (halvex::PluginProcessor& processor, const juce
     return {};
 }
 
-juce::String saveParameterPreset (halvex::PluginProcessor& processor, const juce::File& file,
-                                  const juce::String& author, const juce::String& description)
+juce::String saveParameterPreset (halvex::PluginProcessor& processor, const juce::File& file, const juce::String& author,
+                                  const juce::String& description)
 {
     return save (processor, processor.getProcessorParams(), file, author, description);
 }
 
-juce::String saveMidiMappingPreset (halvex::PluginProcessor& processor, const juce::File& file,
-                                    const juce::String& author, const juce::String& description)
+juce::String saveMidiMappingPreset (halvex::PluginProcessor& processor, const juce::File& file, const juce::String& author,
+                                    const juce::String& description)
 {
     return save (processor, processor.getMidiMapper(), file, author, description);
 }

@@ -13,8 +13,8 @@ class PluginProcessor;
 namespace PresetIO
 {
 juce::String loadParameterPreset (halvex::PluginProcessor&, const juce::File&);
-juce::String saveParameterPreset (halvex::PluginProcessor&, const juce::File&,
-                                  const juce::String& author = {}, const juce::String& description = {});
-juce::String saveMidiMappingPreset (halvex::PluginProcessor&, const juce::File&,
-                                    const juce::String& author = {}, const juce::String& description = {});
+juce::String saveParameterPreset (halvex::PluginProcessor&, const juce::File&, const juce::String& author = {},
+                                  const juce::String& description = {});
+juce::String saveMidiMappingPreset (halvex::PluginProcessor&, const juce::File&, const juce::String& author = {},
+                                    const juce::String& description = {});
 } // namespace PresetIO

@@ -1,9 +1,9 @@
-#include "RenderJob.h"
-#include "PresetIO.h"
+#include "tools/render/RenderJob.h"
+#include "tools/render/PresetIO.h"
 
-#include "ParameterAssignments.h"
 #include "plugin/dsp/EchoTime.h"
 #include "plugin/processor/VelmoraProcessor.h"
+#include "tools/render/ParameterAssignments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -196,14 +196,15 @@ RenderReport renderBuffer (const juce::AudioBuffer<float>& input, const RenderSe
     right.reserve ((size_t) input.getNumSamples());
 
     RenderSession session (settings);
-    auto report = session.run (source, input.getNumSamples(),
-                               [&] (const juce::AudioBuffer<float>& b, int n)
-                               {
-                                   left.insert (left.end(), b.getReadPointer (0), b.getReadPointer (0) + n);
-                                   right.insert (right.end(), b.getReadPointer (1), b.getReadPointer (1) + n);
-                                   return true;
-                               },
-                               progress);
+    auto report = session.run (
+        source, input.getNumSamples(),
+        [&] (const juce::AudioBuffer<float>& b, int n)
+        {
+            left.insert (left.end(), b.getReadPointer (0), b.getReadPointer (0) + n);
+            right.insert (right.end(), b.getReadPointer (1), b.getReadPointer (1) + n);
+            return true;
+        },
+        progress);
 
     output.setSize (2, (int) left.size());
     if (! left.empty())
@@ -236,7 +237,9 @@ juce::String describeFile (const juce::File& f) { return f.getFullPathName().quo
     "b/../a.wav"), symbolic links and hard links all count. */
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat first {}, second {};
+    struct stat first
+    {
+    }, second {};
     return ::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0
            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
@@ -273,7 +276,8 @@ RenderReport renderFile (const RenderOptions& options, const RenderProgress& pro
     // Replacing OUT would replace the input before a single sample of it was read.
     if (isSameFile (inFile, outFile))
     {
-        report.error = "output " + describeFile (outFile) + " is the same file as input " + describeFile (inFile) + "; choose another output";
+        report.error =
+            "output " + describeFile (outFile) + " is the same file as input " + describeFile (inFile) + "; choose another output";
         return report;
     }
 
@@ -339,9 +343,9 @@ RenderReport renderFile (const RenderOptions& options, const RenderProgress& pro
         return report;
     }
 
-    report = session.run (*source, inputLength,
-                          [&writer] (const juce::AudioBuffer<float>& b, int n) { return writer->writeFromAudioSampleBuffer (b, 0, n); },
-                          progress);
+    report = session.run (
+        *source, inputLength, [&writer] (const juce::AudioBuffer<float>& b, int n) { return writer->writeFromAudioSampleBuffer (b, 0, n); },
+        progress);
     writer.reset(); // completes the header before the rename
     if (report.ok() && ! temp.overwriteTargetFileWithTemporary())
         report.error = "cannot replace output " + describeFile (outFile);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RenderOptions.h"
-#include "SignalStats.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/SignalStats.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -16,7 +16,7 @@ struct RenderSettings
     int blockSize = 512;
     juce::int64 seed = 1;
     std::vector<ParameterAssignment> assignments;
-    juce::File preset, savePreset;  // loaded before the assignments; written with the state rendered
+    juce::File preset, savePreset; // loaded before the assignments; written with the state rendered
     double tailLimitSeconds = 0.0; // 0: the processor's own tail length
 };
 

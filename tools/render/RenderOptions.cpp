@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "tools/render/RenderOptions.h"
 
 #include <cerrno>
 #include <cmath>
@@ -40,8 +40,8 @@ juce::String checkSampleRate (double rate)
 {
     if (rate >= RenderLimits::minSampleRate && rate <= RenderLimits::maxSampleRate)
         return {};
-    return "unsupported rate " + juce::String (rate, 0) + " Hz (supported: "
-           + juce::String ((int) RenderLimits::minSampleRate) + " to " + juce::String ((int) RenderLimits::maxSampleRate) + " Hz)";
+    return "unsupported rate " + juce::String (rate, 0) + " Hz (supported: " + juce::String ((int) RenderLimits::minSampleRate) + " to "
+           + juce::String ((int) RenderLimits::maxSampleRate) + " Hz)";
 }
 
 ParsedArguments parseRenderArguments (const juce::StringArray& args)
@@ -73,8 +73,16 @@ ParsedArguments parseRenderArguments (const juce::StringArray& args)
             hasValue = true;
         }
 
-        if (name == "--help") { help = true; continue; }
-        if (name == "--list-parameters") { listParameters = true; continue; }
+        if (name == "--help")
+        {
+            help = true;
+            continue;
+        }
+        if (name == "--list-parameters")
+        {
+            listParameters = true;
+            continue;
+        }
 
         const bool takesValue = name == "--set" || name == "--block" || name == "--rate" || name == "--seed" || name == "--format"
                                 || name == "--preset" || name == "--save-preset";
@@ -119,8 +127,8 @@ ParsedArguments parseRenderArguments (const juce::StringArray& args)
             juce::int64 n = 0;
             if (! parseWholeNumber (value, n) || n < RenderLimits::minBlockSize || n > RenderLimits::maxBlockSize)
             {
-                result.error = "--block " + quoted (value) + ": expected a whole number from "
-                               + juce::String (RenderLimits::minBlockSize) + " to " + juce::String (RenderLimits::maxBlockSize);
+                result.error = "--block " + quoted (value) + ": expected a whole number from " + juce::String (RenderLimits::minBlockSize)
+                               + " to " + juce::String (RenderLimits::maxBlockSize);
                 return result;
             }
             o.blockSize = (int) n;

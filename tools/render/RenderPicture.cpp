@@ -1,4 +1,4 @@
-#include "RenderPicture.h"
+#include "tools/render/RenderPicture.h"
 
 #include <kiss_fftr.h>
 
@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int marginLeft = 46, marginRight = 14, titleHeight = 26, labelHeight = 18, waveHeight = 110, spectrumHeight = 250,
-              innerGap = 4, panelGap = 10, axisHeight = 18;
+constexpr int marginLeft = 46, marginRight = 14, titleHeight = 26, labelHeight = 18, waveHeight = 110, spectrumHeight = 250, innerGap = 4,
+              panelGap = 10, axisHeight = 18;
 constexpr int panelHeight = labelHeight + waveHeight + innerGap + spectrumHeight;
 
 const juce::Colour background (0xff14161b), leftColour (0xff5ec8d8), rightColour (0xffe8a15a), gridColour (0x30ffffff),
@@ -119,9 +119,9 @@ std::vector<float> spectrogramDb (const juce::AudioBuffer<float>& audio, juce::i
             }
             kiss_fftr (fft, frame.data(), spectrum.data());
             for (int k = 0; k < bins; ++k)
-                power[(size_t) k] += ((double) spectrum[(size_t) k].r * spectrum[(size_t) k].r
-                                      + (double) spectrum[(size_t) k].i * spectrum[(size_t) k].i)
-                                     / channels;
+                power[(size_t) k] +=
+                    ((double) spectrum[(size_t) k].r * spectrum[(size_t) k].r + (double) spectrum[(size_t) k].i * spectrum[(size_t) k].i)
+                    / channels;
         }
 
         for (int r = 0; r < rows; ++r)
@@ -178,7 +178,8 @@ void drawWave (juce::Graphics& g, juce::Rectangle<int> area, const juce::AudioBu
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto from = (juce::int64) ((double) x * timelineLength / area.getWidth());
-            const auto to = juce::jmin ((juce::int64) audio.getNumSamples(), (juce::int64) ((double) (x + 1) * timelineLength / area.getWidth()));
+            const auto to =
+                juce::jmin ((juce::int64) audio.getNumSamples(), (juce::int64) ((double) (x + 1) * timelineLength / area.getWidth()));
             if (from >= to)
                 continue;
             const auto range = juce::FloatVectorOperations::findMinAndMax (data + from, (int) (to - from));

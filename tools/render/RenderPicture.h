@@ -1,7 +1,7 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 /** A picture of what a render did: the input above the output, each as a stereo waveform
     over a log-frequency spectrogram, on one time axis so the two line up. Any thread. */

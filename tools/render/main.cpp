@@ -1,9 +1,9 @@
 // velmora-render: runs audio files (or the built-in demo) through Velmora offline.
-#include "DemoSession.h"
-#include "ParameterAssignments.h"
-#include "RenderJob.h"
 #include "halvex/state/AppFolders.h"
 #include "plugin/processor/VelmoraProcessor.h"
+#include "tools/render/DemoSession.h"
+#include "tools/render/ParameterAssignments.h"
+#include "tools/render/RenderJob.h"
 
 #include <juce_events/juce_events.h>
 
@@ -79,8 +79,9 @@ int renderOneFile (const RenderOptions& options)
     const auto& s = report.stats;
     std::cout << "wrote " << options.outputPath << ": " << juce::String ((double) report.outputSamples / report.sampleRate, 2) << " s ("
               << juce::String ((double) (report.outputSamples - report.inputSamples) / report.sampleRate, 2) << " s tail) at "
-              << report.sampleRate << " Hz, peak " << dbText (s.peakDb()) << " dBFS, RMS " << dbText (s.rmsDb()) << " dBFS, L/R correlation "
-              << juce::String (s.correlation(), 3) << ", " << juce::String (report.speed(), 1) << "x real time" << std::endl;
+              << report.sampleRate << " Hz, peak " << dbText (s.peakDb()) << " dBFS, RMS " << dbText (s.rmsDb())
+              << " dBFS, L/R correlation " << juce::String (s.correlation(), 3) << ", " << juce::String (report.speed(), 1) << "x real time"
+              << std::endl;
     if (s.numNonFinite() > 0)
         std::cerr << "velmora-render: warning: " << s.numNonFinite() << " output frames were NaN or infinite" << std::endl;
     return 0;
@@ -134,18 +135,14 @@ int main (int argc, char* argv[])
 
     switch (options.action)
     {
-        case RenderOptions::Action::help:
-            std::cout << renderUsage();
-            return 0;
+        case RenderOptions::Action::help: std::cout << renderUsage(); return 0;
         case RenderOptions::Action::listParameters:
         {
             std::cout << describeParameters();
             return 0;
         }
-        case RenderOptions::Action::render:
-            return renderOneFile (options);
-        case RenderOptions::Action::demo:
-            break;
+        case RenderOptions::Action::render: return renderOneFile (options);
+        case RenderOptions::Action::demo: break;
     }
     return renderDemo (options);
 }

@@ -9,11 +9,11 @@ endif()
 add_library(validate_hosting STATIC
   ${CMAKE_CURRENT_LIST_DIR}/harness/HostedPlugin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/harness/CodeMap.cpp)
-target_include_directories(validate_hosting PUBLIC ${CMAKE_CURRENT_LIST_DIR}/harness)
+target_include_directories(validate_hosting PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(validate_hosting PUBLIC velmora_juce PRIVATE PkgConfig::LIBELF velmora_warnings)
 
 add_library(velmora_hosted_plugin STATIC ${CMAKE_CURRENT_LIST_DIR}/velmora/BuiltPlugin.cpp)
-target_include_directories(velmora_hosted_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR}/velmora)
+target_include_directories(velmora_hosted_plugin PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_hosted_plugin PUBLIC validate_hosting PRIVATE velmora_warnings)
 target_compile_definitions(velmora_hosted_plugin PRIVATE
   VELMORA_VST3_BUNDLE="$<GENEX_EVAL:$<TARGET_PROPERTY:Velmora_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"

@@ -2,7 +2,7 @@
 
 // Work that runs beside a check on threads of its own, as a host's automation and audio
 // threads do.
-#include "Battery.h"
+#include "tools/validate/harness/Battery.h"
 
 #include <atomic>
 #include <thread>

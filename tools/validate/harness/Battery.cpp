@@ -1,4 +1,4 @@
-#include "Battery.h"
+#include "tools/validate/harness/Battery.h"
 
 #include <atomic>
 #include <cmath>
@@ -53,25 +53,19 @@ bool Battery::selected (const juce::String& formatLabel, const juce::String& nam
 
 namespace
 {
-// What a crash report can name: the check that was running, and the input it was trying.
-char runningCheck[160] = "(between checks)";
-char runningStep[200] = "";
-int runningIndex = -1;
+    // What a crash report can name: the check that was running, and the input it was trying.
+    char runningCheck[160] = "(between checks)";
+    char runningStep[200] = "";
+    int runningIndex = -1;
 } // namespace
 
 const char* currentCheckName() { return runningCheck; }
 const char* currentStep() { return runningStep; }
 int currentCheckIndex() { return runningIndex; }
 
-juce::String checkLabel (const juce::String& formatLabel, const juce::String& name)
-{
-    return formatLabel.paddedRight (' ', 5) + name;
-}
+juce::String checkLabel (const juce::String& formatLabel, const juce::String& name) { return formatLabel.paddedRight (' ', 5) + name; }
 
-void step (const juce::String& description)
-{
-    std::snprintf (runningStep, sizeof runningStep, "%s", description.toRawUTF8());
-}
+void step (const juce::String& description) { std::snprintf (runningStep, sizeof runningStep, "%s", description.toRawUTF8()); }
 
 void Battery::check (const juce::String& formatLabel, const juce::String& name, const std::function<Outcome()>& body)
 {
@@ -130,7 +124,7 @@ std::unique_ptr<juce::AudioPluginInstance> Battery::create (Format f, double sam
     juce::String error;
     auto instance = scanner->create (sampleRate, maxBlock, error);
     if (instance == nullptr)
-        throw Broken (juce::String (HostedPlugin::formatName (f)) .toStdString() + " instance not created: " + error.toStdString());
+        throw Broken (juce::String (HostedPlugin::formatName (f)).toStdString() + " instance not created: " + error.toStdString());
     return instance;
 }
 
@@ -171,11 +165,8 @@ void Scan::add (const juce::AudioBuffer<float>& buffer, int start, int num)
                     ++nonFinite;
                     lastNonFinite = juce::jmax (lastNonFinite, samples + i);
                     break;
-                case FP_SUBNORMAL:
-                    ++subnormals;
-                    break;
-                default:
-                    peak = juce::jmax (peak, std::abs (x));
+                case FP_SUBNORMAL: ++subnormals; break;
+                default: peak = juce::jmax (peak, std::abs (x));
             }
         }
     }
@@ -252,18 +243,19 @@ void runPumping (const std::function<void()>& work)
 {
     std::atomic<bool> done { false };
     std::exception_ptr failure;
-    std::thread worker ([&]
-    {
-        try
+    std::thread worker (
+        [&]
         {
-            work();
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
-        done = true;
-    });
+            try
+            {
+                work();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
     while (! done)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             std::this_thread::sleep_for (std::chrono::milliseconds (1));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostedPlugin.h"
+#include "tools/validate/harness/HostedPlugin.h"
 
 #include <functional>
 #include <map>
@@ -16,10 +16,10 @@ constexpr Format bothFormats[] = { Format::vst3, Format::lv2 };
 struct Options
 {
     HostedPlugin::Location location; // the tool's own build unless --vst3, --lv2 or --lv2-uri say otherwise
-    juce::String only;  // run the checks whose "FORMAT group/name" contains or matches this
-    bool quick = false; // smaller tables, for a first look
-    bool list = false;  // name the selected checks, one "index<TAB>label" line each, and run none
-    int from = 0;       // skip the selected checks before this index (a restart after a crash)
+    juce::String only;               // run the checks whose "FORMAT group/name" contains or matches this
+    bool quick = false;              // smaller tables, for a first look
+    bool list = false;               // name the selected checks, one "index<TAB>label" line each, and run none
+    int from = 0;                    // skip the selected checks before this index (a restart after a crash)
 };
 
 /** What one check found: a line of the report. */

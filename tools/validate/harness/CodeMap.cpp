@@ -1,4 +1,4 @@
-#include "CodeMap.h"
+#include "tools/validate/harness/CodeMap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -88,8 +88,8 @@ bool CodeMap::isLibraryName (const char* symbol) noexcept
 {
     // JUCE (its modules, the format wrappers, the VST3 SDK it bundles), the standard library,
     // and the entry points the formats define, which only the wrapper implements.
-    static constexpr std::string_view library[] = { "juce", "Steinberg", "std", "__gnu_cxx", "__cxxabiv1",
-                                                    "GetPluginFactory", "ModuleEntry", "ModuleExit",
+    static constexpr std::string_view library[] = { "juce",           "Steinberg",        "std",         "__gnu_cxx",
+                                                    "__cxxabiv1",     "GetPluginFactory", "ModuleEntry", "ModuleExit",
                                                     "lv2_descriptor", "lv2ui_descriptor" };
     const auto scope = outerScope (symbol);
     return ! scope.empty() && std::find (std::begin (library), std::end (library), scope) != std::end (library);
@@ -127,8 +127,8 @@ bool readSymbols (const Loaded& binary, std::map<std::pair<std::uintptr_t, std::
             for (size_t k = 0; k < count; ++k)
             {
                 GElf_Sym symbol;
-                if (gelf_getsym (data, (int) k, &symbol) == nullptr || GELF_ST_TYPE (symbol.st_info) != STT_FUNC
-                    || symbol.st_size == 0 || symbol.st_shndx == SHN_UNDEF)
+                if (gelf_getsym (data, (int) k, &symbol) == nullptr || GELF_ST_TYPE (symbol.st_info) != STT_FUNC || symbol.st_size == 0
+                    || symbol.st_shndx == SHN_UNDEF)
                     continue;
                 const char* name = elf_strptr (elf, header.sh_link, symbol.st_name);
                 if (name == nullptr)
@@ -158,20 +158,22 @@ std::unique_ptr<CodeMap> CodeMap::forModulesUnder (const juce::String& pathPrefi
         std::vector<Loaded> binaries;
     } search { pathPrefix.toStdString(), {}, {} };
 
-    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
-    {
-        auto& s = *static_cast<Search*> (data);
-        if (info->dlpi_name == nullptr || std::string (info->dlpi_name).rfind (s.prefix, 0) != 0)
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, size_t, void* data)
+        {
+            auto& s = *static_cast<Search*> (data);
+            if (info->dlpi_name == nullptr || std::string (info->dlpi_name).rfind (s.prefix, 0) != 0)
+                return 0;
+            s.binaries.push_back ({ info->dlpi_name, (std::uintptr_t) info->dlpi_addr });
+            for (int h = 0; h < info->dlpi_phnum; ++h)
+                if (info->dlpi_phdr[h].p_type == PT_LOAD)
+                {
+                    const auto start = (std::uintptr_t) (info->dlpi_addr + info->dlpi_phdr[h].p_vaddr);
+                    s.segments.push_back ({ start, start + (std::uintptr_t) info->dlpi_phdr[h].p_memsz });
+                }
             return 0;
-        s.binaries.push_back ({ info->dlpi_name, (std::uintptr_t) info->dlpi_addr });
-        for (int h = 0; h < info->dlpi_phnum; ++h)
-            if (info->dlpi_phdr[h].p_type == PT_LOAD)
-            {
-                const auto start = (std::uintptr_t) (info->dlpi_addr + info->dlpi_phdr[h].p_vaddr);
-                s.segments.push_back ({ start, start + (std::uintptr_t) info->dlpi_phdr[h].p_memsz });
-            }
-        return 0;
-    }, &search);
+        },
+        &search);
 
     auto map = std::make_unique<CodeMap>();
     map->segments = std::move (search.segments);
@@ -201,8 +203,8 @@ bool CodeMap::contains (std::uintptr_t address) const noexcept
 const CodeMap::Function* CodeMap::find (std::uintptr_t address) const noexcept
 {
     // The last function starting at or before the address, if it reaches that far.
-    auto it = std::upper_bound (functions.begin(), functions.end(), address,
-                                [] (std::uintptr_t a, const Function& f) { return a < f.start; });
+    auto it =
+        std::upper_bound (functions.begin(), functions.end(), address, [] (std::uintptr_t a, const Function& f) { return a < f.start; });
     if (it == functions.begin())
         return nullptr;
     --it;
@@ -226,7 +228,8 @@ juce::String CodeMap::describe() const
         return "no binary of the plug-in is loaded";
     if (! hasSymbols())
         return "the plug-in binary has no symbol table (stripped)";
-    return juce::String (numFunctions (false)) + " product functions, " + juce::String (numFunctions (true)) + " of JUCE and the standard library";
+    return juce::String (numFunctions (false)) + " product functions, " + juce::String (numFunctions (true))
+           + " of JUCE and the standard library";
 }
 
 juce::String CodeMap::describeAddress (std::uintptr_t address) const

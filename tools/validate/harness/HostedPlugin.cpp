@@ -1,14 +1,10 @@
-#include "HostedPlugin.h"
+#include "tools/validate/harness/HostedPlugin.h"
 
 namespace HostedPlugin
 {
-const char* formatName (Format f)
-{
-    return f == Format::vst3 ? "VST3" : "LV2";
-}
+const char* formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
 
-Scanner::Scanner (Format f, const Location& where)
-    : format (f)
+Scanner::Scanner (Format f, const Location& where) : format (f)
 {
     juce::OwnedArray<juce::PluginDescription> found;
 
@@ -60,8 +56,7 @@ std::vector<juce::AudioProcessorParameter*> productParameters (juce::AudioPlugin
     for (auto* p : instance.getParameters())
     {
         auto* hosted = dynamic_cast<juce::AudioPluginInstance::HostedParameter*> (p);
-        if (p != instance.getBypassParameter() && p->isAutomatable()
-            && (hosted == nullptr || hosted->getParameterID() != programSelector))
+        if (p != instance.getBypassParameter() && p->isAutomatable() && (hosted == nullptr || hosted->getParameterID() != programSelector))
             result.push_back (p);
     }
     return result;

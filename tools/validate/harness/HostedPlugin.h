@@ -10,7 +10,11 @@
     nothing of any one product: where its bundles are comes from the caller. */
 namespace HostedPlugin
 {
-enum class Format { vst3, lv2 };
+enum class Format
+{
+    vst3,
+    lv2
+};
 
 const char* formatName (Format);
 

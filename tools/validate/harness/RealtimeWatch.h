@@ -10,7 +10,18 @@ class CodeMap;
     on a thread inside a Scope each one is recorded, then handed to the real function. */
 namespace RealtimeWatch
 {
-enum class Kind { allocation, deallocation, contendedLock, spinYield, sleep, fileOpen, fileAccess, threadCreate, numKinds };
+enum class Kind
+{
+    allocation,
+    deallocation,
+    contendedLock,
+    spinYield,
+    sleep,
+    fileOpen,
+    fileAccess,
+    threadCreate,
+    numKinds
+};
 
 const char* kindName (Kind);
 
@@ -44,7 +55,13 @@ const CodeMap& attributeToModulesUnder (const juce::String& pathPrefix);
     inside the plug-in binary (its format wrapper), if that is; else JUCE's hosting code in
     this executable. The product's includes every frame of the plug-in that no symbol names:
     when the binary has no symbol table, all it does counts as the product's. */
-enum class Source { host, wrapper, product, numSources };
+enum class Source
+{
+    host,
+    wrapper,
+    product,
+    numSources
+};
 
 Counts countsFrom (Source);
 void reset();

@@ -5,10 +5,10 @@
 // The checks run in a child process. A plug-in that crashes takes its host down with it, so
 // a crash fails the check that was running, and a new child carries on with the next one:
 // every check gets its line, whatever happens before it.
-#include "Runner.h"
-#include "Battery.h"
-#include "RealtimeWatch.h"
-#include "Registry.h"
+#include "tools/validate/harness/Runner.h"
+#include "tools/validate/harness/Battery.h"
+#include "tools/validate/harness/RealtimeWatch.h"
+#include "tools/validate/harness/Registry.h"
 
 #include <atomic>
 #include <csignal>
@@ -36,7 +36,8 @@ void installXErrorHandler()
 
 void printUsage (const char* name)
 {
-    std::cout << "usage: " << name << " [--vst3 PATH] [--lv2 PATH --lv2-uri URI] [--only PATTERN] [--quick]\n"
+    std::cout << "usage: " << name
+              << " [--vst3 PATH] [--lv2 PATH --lv2-uri URI] [--only PATTERN] [--quick]\n"
                  "  --vst3 PATH      the VST3 bundle (default: this build's)\n"
                  "  --lv2 PATH       the LV2 bundle folder (default: this build's)\n"
                  "  --lv2-uri URI    the plug-in's URI inside it\n"
@@ -51,10 +52,7 @@ void printUsage (const char* name)
 // pointed fd 2 elsewhere.
 int crashFd = 2;
 
-void writeText (const char* text)
-{
-    [[maybe_unused]] auto ignored = ::write (crashFd, text, std::strlen (text));
-}
+void writeText (const char* text) { [[maybe_unused]] auto ignored = ::write (crashFd, text, std::strlen (text)); }
 
 void onCrash (int signal)
 {
@@ -193,19 +191,20 @@ private:
         // A check that hangs is killed after this long without a line of output.
         std::atomic<double> lastProgress { juce::Time::getMillisecondCounterHiRes() };
         std::atomic<bool> finished { false }, killed { false };
-        std::thread watchdog ([&]
-        {
-            while (! finished)
+        std::thread watchdog (
+            [&]
             {
-                std::this_thread::sleep_for (std::chrono::milliseconds (200));
-                if (juce::Time::getMillisecondCounterHiRes() - lastProgress > hangSeconds * 1000.0 && ! finished)
+                while (! finished)
                 {
-                    killed = true;
-                    child.kill();
-                    return;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+                    if (juce::Time::getMillisecondCounterHiRes() - lastProgress > hangSeconds * 1000.0 && ! finished)
+                    {
+                        killed = true;
+                        child.kill();
+                        return;
+                    }
                 }
-            }
-        });
+            });
 
         int next = first;
         juce::String pending, crash;
@@ -285,18 +284,31 @@ int Validate::runTool (int argc, char** argv, const Tool& tool)
             return argv[++i];
         };
 
-        if (arg == "--vst3") forwarded.add (arg), forwarded.add (options.location.vst3Bundle = value());
-        else if (arg == "--lv2") forwarded.add (arg), forwarded.add (options.location.lv2Bundle = value());
-        else if (arg == "--lv2-uri") forwarded.add (arg), forwarded.add (options.location.lv2Uri = value());
-        else if (arg == "--only") forwarded.add (arg), forwarded.add (options.only = value());
-        else if (arg == "--quick") forwarded.add (arg), options.quick = true;
-        else if (arg == "--in-process") inProcess = true;
+        if (arg == "--vst3")
+            forwarded.add (arg), forwarded.add (options.location.vst3Bundle = value());
+        else if (arg == "--lv2")
+            forwarded.add (arg), forwarded.add (options.location.lv2Bundle = value());
+        else if (arg == "--lv2-uri")
+            forwarded.add (arg), forwarded.add (options.location.lv2Uri = value());
+        else if (arg == "--only")
+            forwarded.add (arg), forwarded.add (options.only = value());
+        else if (arg == "--quick")
+            forwarded.add (arg), options.quick = true;
+        else if (arg == "--in-process")
+            inProcess = true;
         // Between the supervisor and its children: --list names the checks, --child leaves out
         // the header and summary, --from skips the checks already reported.
-        else if (arg == "--child") child = true;
-        else if (arg == "--list") options.list = true;
-        else if (arg == "--from") options.from = value().getIntValue();
-        else if (arg == "--help" || arg == "-h") { printUsage (tool.name); return 0; }
+        else if (arg == "--child")
+            child = true;
+        else if (arg == "--list")
+            options.list = true;
+        else if (arg == "--from")
+            options.from = value().getIntValue();
+        else if (arg == "--help" || arg == "-h")
+        {
+            printUsage (tool.name);
+            return 0;
+        }
         else
         {
             std::cerr << tool.name << ": unknown argument " << arg << "\n";

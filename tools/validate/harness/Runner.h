@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostedPlugin.h"
+#include "tools/validate/harness/HostedPlugin.h"
 
 #include <functional>
 

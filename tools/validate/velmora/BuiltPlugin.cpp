@@ -1,11 +1,8 @@
-#include "BuiltPlugin.h"
+#include "tools/validate/velmora/BuiltPlugin.h"
 
 namespace BuiltPlugin
 {
-HostedPlugin::Location location()
-{
-    return { VELMORA_VST3_BUNDLE, VELMORA_LV2_BUNDLE, VELMORA_LV2_URI };
-}
+HostedPlugin::Location location() { return { VELMORA_VST3_BUNDLE, VELMORA_LV2_BUNDLE, VELMORA_LV2_URI }; }
 
 HostedPlugin::Loaded load (HostedPlugin::Format format, double sampleRate, int maxBlockSize)
 {

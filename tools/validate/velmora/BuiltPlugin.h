@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostedPlugin.h"
+#include "tools/validate/harness/HostedPlugin.h"
 
 /** This build's Velmora bundles, for the host tests and the validator. */
 namespace BuiltPlugin

@@ -1,4 +1,4 @@
-#include "Contract.h"
+#include "tools/validate/velmora/Contract.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,11 +7,10 @@ namespace Validate
 {
 // Plain ranges as the product declares them; the describe checks hold both formats to them.
 const ParameterInfo parameterTable[20] = {
-    { "Mode", 0, 15 },          { "RetroRate", 0, 100 },   { "RetroDepth", 0, 100 },  { "RetroWidth", 0, 100 },
-    { "MultiRate", 0, 100 },    { "MultiDepth", 0, 100 },  { "MultiWidth", 0, 100 },  { "DetuneRate", 0, 100 },
-    { "DetuneDepth", 0, 100 },  { "DetuneWidth", 0, 100 }, { "RandRate", 0, 100 },    { "RandDepth", 0, 100 },
-    { "RandWidth", 0, 100 },    { "EchoFeedback", 0, 100 },{ "EchoDelay", 0, 100 },   { "EchoEnable", 0, 1 },
-    { "OutputGain", -12, 12 },  { "Hipass", 20, 20000 },   { "Lowpass", 20, 20000 },  { "Mix", 0, 100 },
+    { "Mode", 0, 15 },        { "RetroRate", 0, 100 },   { "RetroDepth", 0, 100 }, { "RetroWidth", 0, 100 },   { "MultiRate", 0, 100 },
+    { "MultiDepth", 0, 100 }, { "MultiWidth", 0, 100 },  { "DetuneRate", 0, 100 }, { "DetuneDepth", 0, 100 },  { "DetuneWidth", 0, 100 },
+    { "RandRate", 0, 100 },   { "RandDepth", 0, 100 },   { "RandWidth", 0, 100 },  { "EchoFeedback", 0, 100 }, { "EchoDelay", 0, 100 },
+    { "EchoEnable", 0, 1 },   { "OutputGain", -12, 12 }, { "Hipass", 20, 20000 },  { "Lowpass", 20, 20000 },   { "Mix", 0, 100 },
 };
 
 const ParameterInfo& infoFor (const juce::String& id)
@@ -23,8 +22,7 @@ const ParameterInfo& infoFor (const juce::String& id)
 }
 
 //==============================================================================
-Parameters::Parameters (juce::AudioPluginInstance& instance)
-    : list (HostedPlugin::productParameters (instance))
+Parameters::Parameters (juce::AudioPluginInstance& instance) : list (HostedPlugin::productParameters (instance))
 {
     if (list.size() != std::size (parameterTable))
         throw Broken ("expected 20 product parameters, the host lists " + std::to_string (list.size()));
@@ -40,10 +38,7 @@ juce::AudioProcessorParameter& Parameters::operator[] (const juce::String& id) c
     throw Broken ("the host lists no parameter " + id.toStdString());
 }
 
-juce::String Parameters::idOf (const juce::AudioProcessorParameter& p) const
-{
-    return p.getName (100).removeCharacters (" ");
-}
+juce::String Parameters::idOf (const juce::AudioProcessorParameter& p) const { return p.getName (100).removeCharacters (" "); }
 
 void Parameters::setPlain (const juce::String& id, float plain) const
 {

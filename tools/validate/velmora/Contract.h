@@ -2,7 +2,7 @@
 
 // Velmora's contract with its hosts, as the checks hold it to it: the twenty parameters and
 // their plain ranges, and the product's own document inside a saved host state.
-#include "Battery.h"
+#include "tools/validate/harness/Battery.h"
 
 #include <map>
 #include <memory>

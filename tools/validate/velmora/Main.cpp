@@ -1,8 +1,8 @@
 // velmora-validate: the harness's battery over this build's Velmora VST3 and LV2 bundles, plus
 // the checks of the product's own contract that register themselves from this folder.
-#include "BuiltPlugin.h"
-#include "Runner.h"
-#include "../../../halvex/state/PresetFileExtension.h"
+#include "halvex/state/PresetFileExtension.h"
+#include "tools/validate/harness/Runner.h"
+#include "tools/validate/velmora/BuiltPlugin.h"
 
 #include <cstdlib>
 
@@ -22,7 +22,8 @@ int main (int argc, char** argv)
         for (const auto& [name, mix] : { std::pair<const char*, int> { "First", 20 }, { "Second", 80 } })
             presets.getChildFile (juce::String (name) + halvex::presetFileExtension)
                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Velmora company=\"Quarno\" version=\"1.1.0\">\r\n"
-                                  "  <PARAMS Mix=\"" + juce::String (mix) + "\"/>\r\n</Velmora>\r\n");
+                                  "  <PARAMS Mix=\""
+                                  + juce::String (mix) + "\"/>\r\n</Velmora>\r\n");
     };
     return Validate::runTool (argc, argv, tool);
 }
