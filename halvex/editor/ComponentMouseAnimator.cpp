@@ -57,8 +57,12 @@ void ComponentMouseAnimator::mouseExit (const juce::MouseEvent& e)
     if (component == nullptr || ! hovering)
         return;
 
-    // Moving onto a child (or back from it) is not leaving.
-    if (component->reallyContains (e.getEventRelativeTo (component).getPosition(), true))
+    // Moving onto a child (or back from it) is not leaving. On screen, the hit test also tells
+    // a child from something covering the component; off screen only the bounds can tell.
+    const auto pos = e.getEventRelativeTo (component).getPosition();
+    const bool stillOver =
+        component->getLocalBounds().contains (pos) && (component->getPeer() == nullptr || component->reallyContains (pos, true));
+    if (stillOver)
         return;
 
     hovering = false;
