@@ -34,8 +34,7 @@ void AnimatedFilledPathButton::mouseDown (const juce::MouseEvent& e)
         FilledPathButton::mouseDown (e);
 }
 
-std::unique_ptr<AnimatedDrawableButton> createBarIconButton (const juce::Path& path, juce::Colour normal, juce::Colour over,
-                                                             juce::Colour down)
+std::unique_ptr<AnimatedDrawableButton> createPathButton (const juce::Path& path, juce::Colour normal, juce::Colour over, juce::Colour down)
 {
     const auto normalImage = filled (path, normal);
     const auto overImage = filled (path, over);
@@ -44,8 +43,15 @@ std::unique_ptr<AnimatedDrawableButton> createBarIconButton (const juce::Path& p
     auto button = std::make_unique<AnimatedDrawableButton> (juce::String(), juce::DrawableButton::ImageFitted);
     button->setImages (normalImage.get(), overImage.get(), downImage.get(), nullptr, downImage.get());
 
+    button->getAnimator().setup (button.get(), 180, true);
+    return button;
+}
+
+std::unique_ptr<AnimatedDrawableButton> createBarIconButton (const juce::Path& path, juce::Colour normal, juce::Colour over,
+                                                             juce::Colour down)
+{
+    auto button = createPathButton (path, normal, over, down);
     auto& animator = button->getAnimator();
-    animator.setup (button.get(), 180, true);
     animator.setEnterDuration (90);
     animator.setEnterElapsed (90);
     return button;

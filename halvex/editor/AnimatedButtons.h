@@ -30,6 +30,11 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 };
 
+/** An image-fitted animated button showing a path: filled in the normal colour, in the over
+    colour under the mouse and in the down colour while pressed or toggled on. Every animation
+    runs 180 ms. */
+std::unique_ptr<AnimatedDrawableButton> createPathButton (const juce::Path&, juce::Colour normal, juce::Colour over, juce::Colour down);
+
 /** The icon buttons of the header and footer bars: the path filled in the normal colour, in
     the bar's hover colour under the mouse and in its accent while pressed or toggled on.
     Hover-in runs twice as fast as the other animations. The caller adds it and sets its

@@ -10,10 +10,7 @@ HostParamAttachment::HostParamAttachment (juce::RangedAudioParameter& p, ChangeW
     handle = watcher.watch ([&p] { return ChangeWatcher::bitsOf (p.getValue()); }, [this] { sendInitialUpdate(); });
 }
 
-HostParamAttachment::~HostParamAttachment()
-{
-    watcher.unwatch (handle);
-}
+HostParamAttachment::~HostParamAttachment() { watcher.unwatch (handle); }
 
 void HostParamAttachment::sendInitialUpdate()
 {
@@ -43,15 +40,9 @@ void HostParamAttachment::beginGesture()
     parameter.beginChangeGesture();
 }
 
-void HostParamAttachment::setValueAsPartOfGesture (float newValue)
-{
-    setValue (newValue);
-}
+void HostParamAttachment::setValueAsPartOfGesture (float newValue) { setValue (newValue); }
 
-void HostParamAttachment::endGesture()
-{
-    parameter.endChangeGesture();
-}
+void HostParamAttachment::endGesture() { parameter.endChangeGesture(); }
 
 //==============================================================================
 NativeParamAttachment::NativeParamAttachment (Param& p, ChangeWatcher& w, std::function<void (double)> callback, juce::UndoManager* um)
@@ -60,10 +51,7 @@ NativeParamAttachment::NativeParamAttachment (Param& p, ChangeWatcher& w, std::f
     handle = watcher.watch ([&p] { return ChangeWatcher::bitsOf (p.getValue()); }, [this] { sendInitialUpdate(); });
 }
 
-NativeParamAttachment::~NativeParamAttachment()
-{
-    watcher.unwatch (handle);
-}
+NativeParamAttachment::~NativeParamAttachment() { watcher.unwatch (handle); }
 
 void NativeParamAttachment::sendInitialUpdate()
 {
@@ -90,9 +78,6 @@ void NativeParamAttachment::beginGesture()
         undoManager->beginNewTransaction();
 }
 
-void NativeParamAttachment::setValueAsPartOfGesture (double newValue)
-{
-    setValue (newValue);
-}
+void NativeParamAttachment::setValueAsPartOfGesture (double newValue) { setValue (newValue); }
 
 } // namespace halvex

@@ -1,5 +1,6 @@
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
 
+#include "halvex/editor/AnimatedButtons.h"
 #include "halvex/lookandfeel/FolderIcons.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 
@@ -345,9 +346,49 @@ void HalvexLookAndFeel::paintBarBackground (juce::Graphics& g, juce::Component& 
     if (! bar.isEnabled())
         line = line.withMultipliedAlpha (0.5f);
 
+    // A strip of hairline thickness starting at y: one crisp pixel row, or half a row on a
+    // hi-res display (the bottom half of the last row for the header).
     const auto y = separatorAtTop ? 0.0f : (float) bar.getHeight() - 1.0f + (hiRes ? 0.5f : 0.0f);
     g.setColour (line);
-    g.drawLine (0.0f, y, (float) bar.getWidth(), y, getHairline());
+    g.fillRect (juce::Rectangle<float> (0.0f, y, (float) bar.getWidth(), getHairline()));
+}
+
+juce::Path HalvexLookAndFeel::getHeaderIconPath (int type)
+{
+    juce::Path p;
+
+    if (type == nextPresetButton || type == previousPresetButton)
+    {
+        p.addTriangle (0.0f, 0.0f, 10.0f, 6.0f, 0.0f, 12.0f);
+        if (type == previousPresetButton)
+            p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi, 5.0f, 6.0f));
+        return p;
+    }
+
+    if (type == undoButton || type == redoButton)
+    {
+        // A hooked arrow: a half-ring turning back, with its head at the open end.
+        juce::Path arc;
+        arc.addCentredArc (7.0f, 8.0f, 5.0f, 5.0f, 0.0f, 0.0f, juce::MathConstants<float>::pi, true);
+        juce::PathStrokeType (2.2f).createStrokedPath (p, arc);
+        p.addTriangle (7.5f, -0.5f, 7.5f, 6.5f, 3.0f, 3.0f);
+        if (type == redoButton)
+            p.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f, 7.0f, 0.0f));
+        return p;
+    }
+
+    return p;
+}
+
+std::unique_ptr<AnimatedDrawableButton> HalvexLookAndFeel::createHeaderButton (int type)
+{
+    const auto path = getHeaderIconPath (type);
+    if (path.isEmpty())
+        return nullptr;
+
+    const auto normal =
+        findColour (type == nextPresetButton || type == previousPresetButton ? colourIds::headerArrowIcon : colourIds::barIcon);
+    return createPathButton (path, normal, findColour (colourIds::headerIconOver), findColour (colourIds::barAccent));
 }
 
 } // namespace halvex

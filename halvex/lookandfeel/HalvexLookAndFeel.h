@@ -5,11 +5,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace halvex
 {
+
+class AnimatedDrawableButton;
 
 /** The framework's base look-and-feel: the default palette, the embedded fonts, the folder
     icons and the drawing shared by every style.
@@ -64,6 +67,20 @@ public:
     /** Header and footer bars: the bar colour, and a separator along the edge facing the
         editor (the bottom of the header, the top of the footer). */
     virtual void paintBarBackground (juce::Graphics&, juce::Component& bar, bool separatorAtTop);
+
+    enum HeaderButton
+    {
+        nextPresetButton = 2,
+        previousPresetButton = 3,
+        undoButton = 4,
+        redoButton = 5,
+    };
+
+    /** The header's icon buttons; nullptr for an unknown type. */
+    virtual std::unique_ptr<AnimatedDrawableButton> createHeaderButton (int type);
+
+    /** The outline of a header icon (the previous arrow is the next arrow turned round). */
+    static juce::Path getHeaderIconPath (int type);
 
     const juce::Image& getFolderIcon (FolderIcon) const;
 
