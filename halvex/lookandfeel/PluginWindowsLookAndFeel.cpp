@@ -70,6 +70,25 @@ void PluginWindowsLookAndFeel::drawToggleButton (juce::Graphics& g, juce::Toggle
                       10);
 }
 
+void PluginWindowsLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y, float w, float h, bool ticked,
+                                            bool isEnabled, bool isHighlighted, bool)
+{
+    // A light grey box edged in the window accent, with a black tick.
+    const juce::Rectangle<float> box (x, y, w, h);
+    const auto alpha = isEnabled ? 1.0f : 0.5f;
+    g.setColour (juce::Colour (0xffd3d3d3).withMultipliedAlpha (alpha));
+    g.fillRoundedRectangle (box, 2.0f);
+    g.setColour (findColour (colourIds::windowAccent).withMultipliedAlpha (alpha));
+    g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, isHighlighted ? 2.0f : 1.0f);
+
+    if (ticked)
+    {
+        const auto tick = getTickShape (0.75f);
+        g.setColour (juce::Colours::black.withMultipliedAlpha (alpha));
+        g.fillPath (tick, tick.getTransformToScaleToFit (box.reduced (w / 5.0f, h / 5.0f), false));
+    }
+}
+
 void PluginWindowsLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));

@@ -270,6 +270,28 @@ TEST (FlatDrawing, DisplayTextAndWindowBackgrounds)
     expectColour (shaded, 50, 99, Colour (0xffd3d3d3).darker (0.15f), 2);
 }
 
+TEST (FlatDrawing, WindowToggleButtonLayout)
+{
+    halvex::PluginWindowsLookAndFeel lf;
+    ToggleButton toggle ("Check for updates at start");
+    toggle.setLookAndFeel (&lf);
+    toggle.setBounds (0, 0, 200, 20);
+    toggle.setToggleState (true, dontSendNotification);
+
+    // h 20: w = 15, the box b = round (13.5) = 14 wide at x = 5, 3 from the top; the text from
+    // x = 14 + round (7.5) = 22.
+    const auto image = snapshot (toggle, "window-toggle");
+    expectColour (image, 10, 3, Colour (0xff94b3d4), 0);
+    expectColour (image, 7, 15, Colour (0xffd3d3d3), 3);
+    EXPECT_EQ (image.getPixelAt (4, 10).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (21, 10).getAlpha(), 0);
+    bool textStarted = false;
+    for (int y = 0; y < 20; ++y)
+        textStarted = textStarted || image.getPixelAt (22, y).getAlpha() > 0 || image.getPixelAt (23, y).getAlpha() > 0;
+    EXPECT_TRUE (textStarted);
+    toggle.setLookAndFeel (nullptr);
+}
+
 TEST (FlatDrawing, CornerResizerAndFolderIcons)
 {
     halvex::HalvexLookAndFeel lf;
