@@ -270,6 +270,78 @@ TEST (FlatDrawing, DisplayTextAndWindowBackgrounds)
     expectColour (shaded, 50, 99, Colour (0xffd3d3d3).darker (0.15f), 2);
 }
 
+TEST (FlatDrawing, FileBrowserRowsShowTheFolderIconOfTheirTree)
+{
+    struct Tree : Component, DirectoryContentsDisplayComponent
+    {
+        explicit Tree (DirectoryContentsList& list) : DirectoryContentsDisplayComponent (list) {}
+        int getNumSelectedFiles() const override { return 0; }
+        File getSelectedFile (int) const override { return {}; }
+        void deselectAllFiles() override {}
+        void scrollToTop() override {}
+        void setSelectedFile (const File&) override {}
+    };
+
+    halvex::PluginWindowsLookAndFeel lf;
+    TimeSliceThread thread ("unused");
+    DirectoryContentsList list (nullptr, thread);
+    Tree tree (list);
+    tree.setColour (DirectoryContentsDisplayComponent::textColourId, Colour (0xff0000ff));
+
+    // A 20-pixel row: the icon column is 30 wide; the 64-pixel icon shrinks into (1, 2, 28, 16),
+    // 16 x 16 centred at x 7..23.
+    const auto row = [&] (int style, bool directory, int width, const String& name)
+    {
+        tree.getProperties().set ("iconFolderStyle", style);
+        return draw (
+            width, 20,
+            [&] (Graphics& g) { lf.drawFileBrowserRow (g, width, 20, {}, "Guitars", nullptr, "2 KB", "today", directory, false, 0, tree); },
+            name);
+    };
+
+    for (const int style : { 0, 1, 2, 3 })
+    {
+        const auto image = row (style, true, 200, "browser-row-" + String (style));
+        const auto expected =
+            lf.getFolderIcon ((halvex::HalvexLookAndFeel::FolderIcon) style).rescaled (16, 16, Graphics::highResamplingQuality);
+        int differing = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                differing += std::abs (image.getPixelAt (7 + x, 2 + y).getBrightness() - expected.getPixelAt (x, y).getBrightness()) > 0.2f;
+        EXPECT_LT (differing, 20) << "style " << style;
+        EXPECT_EQ (image.getPixelAt (5, 10).getAlpha(), 0);
+    }
+
+    // The name in the tree's text colour at half the row height, from the icon column on.
+    const auto named = row (0, false, 200, "browser-row-file");
+    bool blueInColumn = false, blueInName = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const auto p = named.getPixelAt (x, y);
+            const bool blue = p.getAlpha() > 128 && p.getBlue() > 200 && p.getRed() < 60;
+            (x < 30 ? blueInColumn : blueInName) |= blue;
+        }
+    EXPECT_FALSE (blueInColumn);
+    EXPECT_TRUE (blueInName);
+
+    // Wide file rows split off the size and the date in dark grey, each right-aligned 8 pixels
+    // before the next column: the size in 350..392, the date in 400..492.
+    const auto wide = row (0, false, 500, "browser-row-wide");
+    const auto greyIn = [&] (int from, int to)
+    {
+        for (int y = 0; y < 20; ++y)
+            for (int x = from; x < to; ++x)
+                if (wide.getPixelAt (x, y).getAlpha() > 60 && wide.getPixelAt (x, y).getBlue() < 0x70)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (greyIn (380, 392));
+    EXPECT_FALSE (greyIn (392, 400));
+    EXPECT_TRUE (greyIn (480, 492));
+    EXPECT_FALSE (greyIn (492, 500));
+}
+
 TEST (FlatDrawing, WindowToggleButtonLayout)
 {
     halvex::PluginWindowsLookAndFeel lf;
