@@ -15,8 +15,8 @@ void FilledPathButton::setPath (const juce::Path& p, const juce::AffineTransform
 juce::Colour FilledPathButton::getBackgroundColour (bool isMouseOver, bool isButtonDown) const
 {
     if (isButtonDown)
-        return findColour (backgroundColourId);
-    return findColour (isMouseOver ? backgroundDownColourId : backgroundOverColourId);
+        return findColour (stateColourId);
+    return findColour (stateColourId + (isMouseOver ? 2 : 1));
 }
 
 void FilledPathButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)

@@ -9,11 +9,12 @@ namespace halvex
 class FilledPathButton : public juce::Button
 {
 public:
+    /** The icon's fill is stateColourId plus the state bits (1 over, 2 down), or onColourId when
+        the button is on. The background uses the same three colours in another order: pressed
+        stateColourId, hovered stateColourId + 2, otherwise stateColourId + 1. */
     enum ColourIds
     {
-        backgroundColourId = 0x01320100,
-        backgroundOverColourId = 0x01320101,
-        backgroundDownColourId = 0x01320102,
+        stateColourId = 0x01320100,
         onColourId = 0x01320103,
         outlineColourId = 0x01320104,
         outlineOnColourId = 0x01320105,

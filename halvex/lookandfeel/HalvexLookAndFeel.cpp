@@ -328,7 +328,7 @@ void HalvexLookAndFeel::drawFilledPathButtonIcon (juce::Graphics& g, FilledPathB
     auto fill = on ? button.findColour (FilledPathButton::onColourId)
                 : usesFrozenAccent (button)
                     ? findColour (colourIds::frozenAccent)
-                    : button.findColour (FilledPathButton::backgroundColourId + (isMouseOver ? 1 : 0) + (isButtonDown ? 2 : 0));
+                    : button.findColour (FilledPathButton::stateColourId + (isMouseOver ? 1 : 0) + (isButtonDown ? 2 : 0));
     g.setColour (fill);
     g.fillPath (path);
     g.setColour (button.findColour (on ? FilledPathButton::outlineOnColourId : FilledPathButton::outlineColourId));

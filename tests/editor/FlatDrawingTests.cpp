@@ -194,6 +194,17 @@ TEST (FlatDrawing, FilledPathButtonFillsWhenOnAndOutlinesOtherwise)
     expectColour (off, 25, 7, Colour (0xff555555).withAlpha ((uint8) 128), 2);
     expectColour (off, 25, 5, Colours::transparentBlack, 0);
 
+    // Off, the fill is the state colour plus the state bits: hovered 0x01320101 (transparent
+    // in the flat table), hovered and pressed 0x01320103 (the "on" gold).
+    const auto fillOf = [&] (bool over, bool down)
+    {
+        return draw (
+                   50, 50, [&] (Graphics& g) { lf.drawFilledPathButton (g, button, over, down); }, "filled-path-state")
+            .getPixelAt (25, 25);
+    };
+    EXPECT_EQ (fillOf (true, false).getAlpha(), 0);
+    EXPECT_EQ (fillOf (true, true), Colour (0xffaa8800));
+
     button.setToggleState (true, dontSendNotification);
     const auto on = snapshot (button, "filled-path-on");
     expectColour (on, 25, 25, Colour (0xffaa8800));
