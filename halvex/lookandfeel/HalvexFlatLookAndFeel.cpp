@@ -216,10 +216,13 @@ void HalvexFlatLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x
     if (t % 2 == 0)
         ++t;
 
+    // The odd thickness lets the track sit centred on the pixel row (or column) of the centre
+    // line, crisp rather than smeared over two rows.
     const bool vertical = isVerticalStyle (style);
     const auto ft = (float) t;
-    const auto track = vertical ? juce::Rectangle<float> ((float) x + (float) width * 0.5f - ft * 0.5f, (float) y, ft, (float) height)
-                                : juce::Rectangle<float> ((float) x, (float) y + (float) height * 0.5f - ft * 0.5f, (float) width, ft);
+    const auto across = [ft] (int start, int extent) { return std::floor ((float) start + (float) extent * 0.5f - ft * 0.5f + 0.5f); };
+    const auto track = vertical ? juce::Rectangle<float> (across (x, width), (float) y, ft, (float) height)
+                                : juce::Rectangle<float> ((float) x, across (y, height), (float) width, ft);
     g.setColour (sliderTrack (*this, slider));
     g.fillRect (track);
 

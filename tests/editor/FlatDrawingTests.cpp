@@ -353,6 +353,69 @@ TEST (FlatDrawing, FileBrowserRowsShowTheFolderIconOfTheirTree)
     EXPECT_FALSE (greyIn (492, 500));
 }
 
+TEST (FlatDrawing, LinearSliderThumbTrackAndValueBar)
+{
+    halvex::HalvexFlatLookAndFeel lf;
+    const struct
+    {
+        Slider::SliderStyle style;
+        int width, height;
+        bool inFader;
+        int radius;
+    } radii[] = {
+        { Slider::LinearHorizontal, 200, 20, false, 5 }, // round (4) is even: 5
+        { Slider::LinearHorizontal, 200, 30, false, 7 }, { Slider::LinearHorizontal, 200, 27, false, 5 },
+        { Slider::LinearVertical, 30, 200, false, 3 },   { Slider::LinearVertical, 40, 200, false, 5 },
+        { Slider::LinearHorizontal, 200, 20, true, 9 }, // doubled inside a two-value fader
+    };
+    for (const auto& r : radii)
+    {
+        Slider slider (r.style, Slider::NoTextBox);
+        slider.setSize (r.width, r.height);
+        slider.getProperties().set ("insideTwoValueFader", r.inFader);
+        EXPECT_EQ (lf.getSliderThumbRadius (slider), r.radius) << r.width << "x" << r.height;
+    }
+
+    // 200 x 30: thumb radius 7, track 1 row thick on row 15; the thumb travels 7..193, so the
+    // value 0.5 sits at x 100 and the default 0.25 at 53.5.
+    Slider slider (Slider::LinearHorizontal, Slider::NoTextBox);
+    slider.setLookAndFeel (&lf);
+    slider.setRange (0.0, 1.0);
+    slider.setDoubleClickReturnValue (true, 0.25);
+    slider.setBounds (0, 0, 200, 30);
+    slider.setValue (0.5, dontSendNotification);
+
+    const auto isAccent = [] (Colour c) { return c.getAlpha() > 200 && c.getBlue() > 0xc0; };
+    const auto isTrack = [] (Colour c) { return c.getAlpha() > 200 && c.getBlue() < 0x30; };
+    const struct
+    {
+        const char* property;
+        bool accentAt30, accentAt70, accentAt150;
+    } bars[] = {
+        { "", true, true, false },
+        { "reversed", false, false, true },
+        { "centered", false, true, false },
+        { "thumbOnly", false, false, false },
+    };
+    for (const auto& b : bars)
+    {
+        SCOPED_TRACE (b.property);
+        for (const auto* p : { "reversed", "centered", "thumbOnly" })
+            slider.getProperties().set (p, String (p) == b.property);
+        const auto image = snapshot (slider, String ("flat-slider-") + b.property);
+        EXPECT_EQ (isAccent (image.getPixelAt (30, 15)), b.accentAt30);
+        EXPECT_EQ (isAccent (image.getPixelAt (70, 15)), b.accentAt70);
+        EXPECT_EQ (isAccent (image.getPixelAt (150, 15)), b.accentAt150);
+        EXPECT_TRUE (isTrack (image.getPixelAt (b.accentAt30 ? 150 : 30, 15)));
+        EXPECT_EQ (image.getPixelAt (30, 14).getAlpha(), 0); // one crisp row
+        EXPECT_TRUE (isAccent (image.getPixelAt (100, 10))); // the thumb disc
+    }
+
+    slider.setEnabled (false);
+    EXPECT_NEAR (snapshot (slider, "flat-slider-disabled").getPixelAt (150, 15).getAlpha(), 128, 1);
+    slider.setLookAndFeel (nullptr);
+}
+
 TEST (FlatDrawing, WindowToggleButtonLayout)
 {
     halvex::PluginWindowsLookAndFeel lf;
