@@ -120,13 +120,6 @@ namespace
     /** The first FreezableParamWidget or PluginWidget ancestor decides the frozen accent; neither
     exists yet, so nothing is frozen or active. */
     bool usesFrozenAccent (const juce::Component&) { return false; }
-
-    class MyCaretComponent : public juce::CaretComponent
-    {
-    public:
-        using juce::CaretComponent::CaretComponent;
-        void paint (juce::Graphics& g) override { g.fillAll (findColour (caretColourId, true)); }
-    };
 } // namespace
 
 /** The minimise, maximise and close buttons of document windows: a shape for each state. */

@@ -36,6 +36,14 @@ public:
 
     using Palette = std::vector<std::pair<int, juce::Colour>>;
 
+    /** The text caret, in the caret colour of the component it sits in. */
+    class MyCaretComponent : public juce::CaretComponent
+    {
+    public:
+        using juce::CaretComponent::CaretComponent;
+        void paint (juce::Graphics& g) override { g.fillAll (findColour (caretColourId, true)); }
+    };
+
     HalvexLookAndFeel();
     ~HalvexLookAndFeel() override;
 

@@ -171,6 +171,13 @@ TEST (FlatDrawing, HeaderAndFooterBars)
         bar.setEnabled (false);
         expectColour (snapshot (bar, "bar-disabled"), 30, lineRow, Colour (0xff000000).overlaidWith (Colour (0x80333333)), 1);
 
+        // On a hi-res display the line is half a pixel: the bottom half of the header's last
+        // row, the top half of the footer's first.
+        lf.hiRes = true;
+        bar.setEnabled (true);
+        expectColour (snapshot (bar, "bar-hires"), 30, lineRow, Colour (0xff000000).overlaidWith (Colour (0x80333333)), 1);
+        lf.hiRes = false;
+
         bar.setColour (halvex::colourIds::barSeparator, Colours::transparentBlack);
         expectColour (snapshot (bar, "bar-no-line"), 30, lineRow, Colour (0xff000000), 0);
         bar.setLookAndFeel (nullptr);
@@ -247,6 +254,23 @@ TEST (FlatDrawing, TabsAreFlatWithHairlines)
     const auto hovered = draw (
         back.getWidth(), back.getHeight(), [&] (Graphics& g) { lf.drawTabButton (back, g, true, false); }, "flat-tab-hovered");
     expectColour (hovered, back.getActiveArea().getX() + 3, 4, user.brighter (0.2f), 0);
+
+    // Text: black from the default table; darker on a hovered back tab (it is black already,
+    // so a white text shows the darkening), and at 0.8 alpha unless hovered.
+    tabs.getTabbedButtonBar().setColour (TabbedButtonBar::tabTextColourId, Colours::white);
+    const auto textOf = [&] (bool over)
+    {
+        const auto drawn = draw (
+            back.getWidth(), back.getHeight(), [&] (Graphics& g) { lf.drawTabButton (back, g, over, false); }, "flat-tab-text");
+        Colour brightest = user;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                if (drawn.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
+                    brightest = drawn.getPixelAt (x, y);
+        return brightest;
+    };
+    EXPECT_GT (textOf (false).getBrightness(), 0.97f);                               // white at 0.8 over the pale tab
+    EXPECT_EQ (textOf (true).getBrightness(), user.brighter (0.2f).getBrightness()); // white / 1.5 is darker than the tab
 
     halvex::AboutAndPrefsLookAndFeel prefs;
     const auto prefsHovered = draw (
