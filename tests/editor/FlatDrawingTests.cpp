@@ -227,6 +227,53 @@ TEST (FlatDrawing, FilledPathButtonFillsWhenOnAndOutlinesOtherwise)
     button.setLookAndFeel (nullptr);
 }
 
+TEST (FlatDrawing, FilledPathButtonRotatesWithItsAnimation)
+{
+    halvex::HalvexFlatLookAndFeel lf;
+    halvex::AnimatedFilledPathButton button;
+    Path arrow; // points right: its mass sits on the left
+    arrow.addTriangle (0.0f, 0.0f, 10.0f, 5.0f, 0.0f, 10.0f);
+    button.setPath (arrow);
+    button.setToggleState (true, dontSendNotification); // filled, so the mass shows
+    button.setLookAndFeel (&lf);
+    button.setBounds (0, 0, 50, 50);
+    button.getProperties().set ("rotate", true);
+
+    const auto leftHeavy = [&] (const String& name)
+    {
+        const auto image = snapshot (button, name);
+        return image.getPixelAt (12, 12).getAlpha() > image.getPixelAt (38, 12).getAlpha();
+    };
+
+    auto& animator = button.getAnimator();
+    auto& listener = static_cast<MouseListener&> (animator);
+    const auto now = Time::getCurrentTime();
+    const MouseEvent inside (Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button,
+                             &button, now, {}, now, 1, false);
+
+    EXPECT_TRUE (leftHeavy ("rotate-idle")); // p = 0: no turn
+    animator.setEnterDuration (80);
+    listener.mouseEnter (inside);
+    animator.tick(); // p = 0.5: half a turn
+    EXPECT_FALSE (leftHeavy ("rotate-half"));
+    animator.tick();
+    animator.tick(); // p = 1: a whole turn, back where it started
+    EXPECT_TRUE (leftHeavy ("rotate-whole"));
+
+    // With "animateOnMouseDown" the turn follows the press instead: half way through it...
+    button.getProperties().set ("animateOnMouseDown", true);
+    animator.setDownDuration (80);
+    listener.mouseDown (inside);
+    animator.tick();
+    EXPECT_FALSE (leftHeavy ("rotate-press-half"));
+    // ...and a whole turn once it has run.
+    animator.tick();
+    animator.tick();
+    EXPECT_TRUE (leftHeavy ("rotate-press-done"));
+
+    button.setLookAndFeel (nullptr);
+}
+
 TEST (FlatDrawing, TabsAreFlatWithHairlines)
 {
     halvex::HalvexFlatLookAndFeel lf;
