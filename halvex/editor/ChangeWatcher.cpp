@@ -6,9 +6,15 @@
 namespace halvex
 {
 
-ChangeWatcher::ChangeWatcher (int intervalMs) { startTimer (intervalMs); }
+ChangeWatcher::ChangeWatcher (int intervalMs)
+{
+    startTimer (intervalMs);
+}
 
-ChangeWatcher::~ChangeWatcher() { stopTimer(); }
+ChangeWatcher::~ChangeWatcher()
+{
+    stopTimer();
+}
 
 int ChangeWatcher::watch (Probe probe, std::function<void()> onChange)
 {
@@ -57,7 +63,8 @@ void ChangeWatcher::pollNow()
         callback();
     }
     polling = false;
-    watches.erase (std::remove_if (watches.begin(), watches.end(), [] (const Watch& w) { return w.onChange == nullptr; }), watches.end());
+    watches.erase (std::remove_if (watches.begin(), watches.end(), [] (const Watch& w) { return w.onChange == nullptr; }),
+                   watches.end());
 }
 
 std::uint64_t ChangeWatcher::bitsOf (float value) noexcept

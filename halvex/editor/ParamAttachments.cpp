@@ -10,7 +10,10 @@ HostParamAttachment::HostParamAttachment (juce::RangedAudioParameter& p, ChangeW
     handle = watcher.watch ([&p] { return ChangeWatcher::bitsOf (p.getValue()); }, [this] { sendInitialUpdate(); });
 }
 
-HostParamAttachment::~HostParamAttachment() { watcher.unwatch (handle); }
+HostParamAttachment::~HostParamAttachment()
+{
+    watcher.unwatch (handle);
+}
 
 void HostParamAttachment::sendInitialUpdate()
 {
@@ -40,9 +43,15 @@ void HostParamAttachment::beginGesture()
     parameter.beginChangeGesture();
 }
 
-void HostParamAttachment::setValueAsPartOfGesture (float newValue) { setValue (newValue); }
+void HostParamAttachment::setValueAsPartOfGesture (float newValue)
+{
+    setValue (newValue);
+}
 
-void HostParamAttachment::endGesture() { parameter.endChangeGesture(); }
+void HostParamAttachment::endGesture()
+{
+    parameter.endChangeGesture();
+}
 
 //==============================================================================
 NativeParamAttachment::NativeParamAttachment (Param& p, ChangeWatcher& w, std::function<void (double)> callback, juce::UndoManager* um)
@@ -51,7 +60,10 @@ NativeParamAttachment::NativeParamAttachment (Param& p, ChangeWatcher& w, std::f
     handle = watcher.watch ([&p] { return ChangeWatcher::bitsOf (p.getValue()); }, [this] { sendInitialUpdate(); });
 }
 
-NativeParamAttachment::~NativeParamAttachment() { watcher.unwatch (handle); }
+NativeParamAttachment::~NativeParamAttachment()
+{
+    watcher.unwatch (handle);
+}
 
 void NativeParamAttachment::sendInitialUpdate()
 {
@@ -78,6 +90,9 @@ void NativeParamAttachment::beginGesture()
         undoManager->beginNewTransaction();
 }
 
-void NativeParamAttachment::setValueAsPartOfGesture (double newValue) { setValue (newValue); }
+void NativeParamAttachment::setValueAsPartOfGesture (double newValue)
+{
+    setValue (newValue);
+}
 
 } // namespace halvex

@@ -18,7 +18,8 @@ class HostParamAttachment
 {
 public:
     /** onChange receives the value in the parameter's own units. */
-    HostParamAttachment (juce::RangedAudioParameter&, ChangeWatcher&, std::function<void (float)> onChange, juce::UndoManager* = nullptr);
+    HostParamAttachment (juce::RangedAudioParameter&, ChangeWatcher&, std::function<void (float)> onChange,
+                         juce::UndoManager* = nullptr);
     ~HostParamAttachment();
 
     /** Calls onChange with the current value. */

@@ -16,7 +16,7 @@ struct Calls
     double last = 0.0;
     bool onMessageThread = true;
 
-    template<typename T>
+    template <typename T>
     std::function<void (T)> recorder()
     {
         return [this] (T v)
@@ -53,14 +53,13 @@ TEST (Notifications, HostParameterChangesFromAnotherThreadArriveOnceOnTheMessage
     halvex::HostParamAttachment attachment (mix, watcher, calls.recorder<float>());
 
     long allocations = 0;
-    std::thread automation (
-        [&]
-        {
-            const AllocationGuard guard;
-            for (int i = 1; i <= 100; ++i)
-                mix.setValueNotifyingHost ((float) i / 100.0f);
-            allocations = guard.count();
-        });
+    std::thread automation ([&]
+    {
+        const AllocationGuard guard;
+        for (int i = 1; i <= 100; ++i)
+            mix.setValueNotifyingHost ((float) i / 100.0f);
+        allocations = guard.count();
+    });
     automation.join();
 
     EXPECT_EQ (allocations, 0) << "the automating thread allocated";
@@ -131,14 +130,13 @@ TEST (Notifications, ProcessorSettingsChangedOnAHostThreadAreAnnouncedOnTheMessa
     const auto before = processor->getSettingsChanges().get();
 
     // A host restoring state on a worker thread turns MIDI on and picks a channel.
-    std::thread host (
-        [&]
-        {
-            processor->setMidiEnabled (true);
-            processor->setCcMidiChannel (5);
-            processor->setCcMidiChannel (3);
-            processor->setEditorSize (900, 300);
-        });
+    std::thread host ([&]
+    {
+        processor->setMidiEnabled (true);
+        processor->setCcMidiChannel (5);
+        processor->setCcMidiChannel (3);
+        processor->setEditorSize (900, 300);
+    });
     host.join();
 
     EXPECT_TRUE (listener.events.isEmpty());
