@@ -1,0 +1,3 @@
+#include "plugin/lookandfeel/VelmoraHeaderLookAndFeel.h"
+
+VelmoraHeaderLookAndFeel::VelmoraHeaderLookAndFeel() = default;
