@@ -1,5 +1,7 @@
 #include "plugin/lookandfeel/VelmoraLookAndFeel.h"
 
+#include "halvex/editor/FreezableParamWidget.h"
+
 #include "VelmoraFontData.h"
 
 juce::Typeface::Ptr VelmoraLookAndFeel::getDisplayTypeface()
@@ -88,7 +90,13 @@ bool isVerticalStyle (juce::Slider::SliderStyle style)
 }
 } // namespace
 
-bool VelmoraLookAndFeel::isFrozen (juce::Component&, int) const { return false; }
+bool VelmoraLookAndFeel::isFrozen (juce::Component& component, int index) const
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (auto* widget = dynamic_cast<halvex::FreezableParamWidget*> (c))
+            return index >= 0 && index < widget->getParamIDs().size() && widget->isParamFrozen (index);
+    return false;
+}
 
 VelmoraLookAndFeel::KnobGeometry VelmoraLookAndFeel::getKnobGeometry (int width, int height, bool continuous, bool small)
 {

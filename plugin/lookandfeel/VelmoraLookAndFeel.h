@@ -54,8 +54,8 @@ public:
     const juce::Font buttonAndLabelFont;
 
 protected:
-    /** Whether the control's first FreezableParamWidget ancestor has its parameter number
-        `index` frozen. That widget arrives with the main panel; until then nothing is. */
+    /** Whether the control's first FreezableParamWidget ancestor (itself included) has its
+        parameter number `index` frozen. */
     virtual bool isFrozen (juce::Component&, int index) const;
 
 private:
