@@ -17,16 +17,16 @@ namespace
 } // namespace
 
 //==============================================================================
-SliderParamAttachment::SliderParamAttachment (juce::RangedAudioParameter& p, juce::Slider& s, ChangeWatcher& watcher,
-                                              juce::UndoManager* um)
+SliderParamAttachment::SliderParamAttachment (juce::RangedAudioParameter& p, juce::Slider& s, ChangeWatcher& watcher, juce::UndoManager* um)
     : slider (s),
-      attachment (p, watcher,
-                  [this] (float v)
-                  {
-                      const juce::ScopedValueSetter<bool> svs (ignoreCallbacks, true);
-                      slider.setValue (v, juce::dontSendNotification);
-                  },
-                  um)
+      attachment (
+          p, watcher,
+          [this] (float v)
+          {
+              const juce::ScopedValueSetter<bool> svs (ignoreCallbacks, true);
+              slider.setValue (v, juce::dontSendNotification);
+          },
+          um)
 {
     applyRange (slider, p);
     slider.setDoubleClickReturnValue (true, p.convertFrom0to1 (p.getDefaultValue()));
@@ -54,16 +54,16 @@ void SliderParamAttachment::sliderMoved()
 }
 
 //==============================================================================
-ButtonParamAttachment::ButtonParamAttachment (juce::RangedAudioParameter& p, juce::Button& b, ChangeWatcher& watcher,
-                                              juce::UndoManager* um)
+ButtonParamAttachment::ButtonParamAttachment (juce::RangedAudioParameter& p, juce::Button& b, ChangeWatcher& watcher, juce::UndoManager* um)
     : button (b),
-      attachment (p, watcher,
-                  [this] (float v)
-                  {
-                      const juce::ScopedValueSetter<bool> svs (ignoreCallbacks, true);
-                      button.setToggleState (v > 0.5f, juce::dontSendNotification);
-                  },
-                  um)
+      attachment (
+          p, watcher,
+          [this] (float v)
+          {
+              const juce::ScopedValueSetter<bool> svs (ignoreCallbacks, true);
+              button.setToggleState (v > 0.5f, juce::dontSendNotification);
+          },
+          um)
 {
     attachment.sendInitialUpdate();
     button.onClick = [this]
@@ -76,11 +76,13 @@ ButtonParamAttachment::ButtonParamAttachment (juce::RangedAudioParameter& p, juc
 ButtonParamAttachment::~ButtonParamAttachment() { button.onClick = nullptr; }
 
 //==============================================================================
-TwoValueSliderAttachment::TwoValueSliderAttachment (juce::RangedAudioParameter& lower, juce::RangedAudioParameter& upper,
-                                                    juce::Slider& s, ChangeWatcher& watcher, juce::UndoManager* um)
+TwoValueSliderAttachment::TwoValueSliderAttachment (juce::RangedAudioParameter& lower, juce::RangedAudioParameter& upper, juce::Slider& s,
+                                                    ChangeWatcher& watcher, juce::UndoManager* um)
     : slider (s),
-      lowerAttachment (lower, watcher, [this] (float) { showParameters(); }, um),
-      upperAttachment (upper, watcher, [this] (float) { showParameters(); }, um)
+      lowerAttachment (
+          lower, watcher, [this] (float) { showParameters(); }, um),
+      upperAttachment (
+          upper, watcher, [this] (float) { showParameters(); }, um)
 {
     applyRange (slider, lower);
     showParameters();

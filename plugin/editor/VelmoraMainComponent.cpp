@@ -59,8 +59,10 @@ VelmoraMainComponent::VelmoraMainComponent (halvex::ParamWidgetContext& c)
     {
         const auto name = chorusModeName ((int) i);
         rate[i] = std::make_unique<VelmoraSliderControl> (c, juce::StringArray { name + "Rate" }, juce::Slider::RotaryVerticalDrag, "Rate");
-        depth[i] = std::make_unique<VelmoraSliderControl> (c, juce::StringArray { name + "Depth" }, juce::Slider::RotaryVerticalDrag, "Depth");
-        width[i] = std::make_unique<VelmoraSliderControl> (c, juce::StringArray { name + "Width" }, juce::Slider::RotaryVerticalDrag, "Width");
+        depth[i] =
+            std::make_unique<VelmoraSliderControl> (c, juce::StringArray { name + "Depth" }, juce::Slider::RotaryVerticalDrag, "Depth");
+        width[i] =
+            std::make_unique<VelmoraSliderControl> (c, juce::StringArray { name + "Width" }, juce::Slider::RotaryVerticalDrag, "Width");
         addAndMakeVisible (*rate[i]);
         addAndMakeVisible (*depth[i]);
         addAndMakeVisible (*width[i]);
@@ -110,11 +112,11 @@ VelmoraMainComponent::VelmoraMainComponent (halvex::ParamWidgetContext& c)
 
     // Polled on the message thread: automation on the audio thread only stores the value.
     if (modeParameter != nullptr)
-        modeWatch = c.watcher.watch ([p = modeParameter] { return halvex::ChangeWatcher::bitsOf (p->getValue()); },
-                                     [this] { showParameters(); });
+        modeWatch =
+            c.watcher.watch ([p = modeParameter] { return halvex::ChangeWatcher::bitsOf (p->getValue()); }, [this] { showParameters(); });
     if (echoParameter != nullptr)
-        echoWatch = c.watcher.watch ([p = echoParameter] { return halvex::ChangeWatcher::bitsOf (p->getValue()); },
-                                     [this] { showParameters(); });
+        echoWatch =
+            c.watcher.watch ([p = echoParameter] { return halvex::ChangeWatcher::bitsOf (p->getValue()); }, [this] { showParameters(); });
     showParameters();
 
     frozenFlags = std::make_unique<FrozenEcho> (c, *this);

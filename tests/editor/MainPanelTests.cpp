@@ -2,6 +2,7 @@
 // and following their parameters, and pixel probes of the renders.
 // VELMORA_SNAPSHOT_DIR=folder also writes the renders there as PNG files, to look at.
 #include "tests/editor/PanelHost.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -211,10 +212,13 @@ TEST_F (MainPanel, ShowsTheSelectedModesTrioAndTheEchoState)
     for (const auto& c : cases)
     {
         // From another thread, as host automation: nothing moves until the message thread looks.
-        std::thread ([&] {
-            set ("Mode", c.mode);
-            set ("EchoEnable", c.echo);
-        }).join();
+        std::thread (
+            [&]
+            {
+                set ("Mode", c.mode);
+                set ("EchoEnable", c.echo);
+            })
+            .join();
         host.watcher.pollNow();
         for (int i = 0; i < 4; ++i)
         {
@@ -424,4 +428,33 @@ TEST_F (MainPanel, RendersOfEachModeEchoOffAndAFrozenKnob)
     freezer().setFrozen ("RandRate", true);
     host.watcher.pollNow();
     EXPECT_GT (countNear (snapshot (host, "panel-frozen-rate"), host.panel->getRate (3).getBounds(), lf.frozenColour), 50);
+}
+
+TEST_F (MainPanel, OutputGainControlFollowsAutomationOnlyOnTheMessageThread)
+{
+    PanelHost host (*processor);
+    VelmoraSliderControl gain (host.context, { "OutputGain" }, juce::Slider::LinearHorizontal, {});
+    gain.setSize (120, 30);
+    EXPECT_EQ (gain.getSlider().getBounds(), Rectangle<int> (0, 0, 120, 30)) << "no label: the slider takes it all";
+
+    auto* parameter = processor->getValueTreeState().getParameter ("OutputGain");
+    const auto tooltipBefore = gain.getSlider().getTooltip();
+    const auto sliderBefore = gain.getSlider().getValue();
+    long allocations = -1;
+    std::thread automation (
+        [&]
+        {
+            const AllocationGuard guard;
+            for (int i = 1; i <= 50; ++i)
+                parameter->setValueNotifyingHost ((float) i / 100.0f);
+            allocations = guard.count();
+        });
+    automation.join();
+    EXPECT_EQ (allocations, 0) << "the automating thread allocated (a tooltip or a message)";
+    EXPECT_EQ (gain.getSlider().getTooltip(), tooltipBefore) << "nothing the editor owns is written off the message thread";
+    EXPECT_EQ (gain.getSlider().getValue(), sliderBefore);
+
+    host.watcher.pollNow();
+    EXPECT_EQ (gain.getSlider().getTooltip(), parameter->getText (0.5f, 2) + " " + parameter->getLabel());
+    EXPECT_NEAR (gain.getSlider().getValue(), parameter->convertFrom0to1 (0.5f), 1.0e-4);
 }
