@@ -32,8 +32,17 @@ SliderParamAttachment::SliderParamAttachment (juce::RangedAudioParameter& p, juc
     slider.setDoubleClickReturnValue (true, p.convertFrom0to1 (p.getDefaultValue()));
     attachment.sendInitialUpdate();
     slider.onValueChange = [this] { sliderMoved(); };
-    slider.onDragStart = [this] { attachment.beginGesture(); };
-    slider.onDragEnd = [this] { attachment.endGesture(); };
+    // The slider reports its own wheel, key and double-click moves as short drags too.
+    slider.onDragStart = [this]
+    {
+        inGesture = true;
+        attachment.beginGesture();
+    };
+    slider.onDragEnd = [this]
+    {
+        inGesture = false;
+        attachment.endGesture();
+    };
 }
 
 SliderParamAttachment::~SliderParamAttachment()
@@ -47,7 +56,7 @@ void SliderParamAttachment::sliderMoved()
 {
     if (ignoreCallbacks)
         return;
-    if (slider.getThumbBeingDragged() != -1)
+    if (inGesture)
         attachment.setValueAsPartOfGesture ((float) slider.getValue());
     else
         attachment.setValueAsCompleteGesture ((float) slider.getValue());

@@ -21,7 +21,7 @@ private:
 
     juce::Slider& slider;
     HostParamAttachment attachment;
-    bool ignoreCallbacks = false;
+    bool ignoreCallbacks = false, inGesture = false;
 
     JUCE_DECLARE_NON_COPYABLE (SliderParamAttachment)
 };
