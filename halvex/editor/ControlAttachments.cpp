@@ -111,25 +111,51 @@ void TwoValueSliderAttachment::showParameters()
     slider.setMinValue (lo.convertFrom0to1 (lo.getValue()), juce::dontSendNotification, false);
 }
 
+void TwoValueSliderAttachment::writeFromSlider()
+{
+    auto write = [this] (HostParamAttachment& a, double v)
+    {
+        auto& p = a.getParameter();
+        // A thumb pushed by the dragged one changes within the same undo step.
+        if (dragged != nullptr && &a != dragged && pushed == nullptr && p.convertTo0to1 ((float) v) != p.getValue())
+        {
+            pushed = &a;
+            p.beginChangeGesture();
+        }
+        a.setValueAsPartOfGesture ((float) v);
+    };
+    write (lowerAttachment, slider.getMinValue());
+    write (upperAttachment, slider.getMaxValue());
+}
+
 void TwoValueSliderAttachment::sliderValueChanged (juce::Slider*)
 {
-    if (ignoreCallbacks || juce::ModifierKeys::currentModifiers.isRightButtonDown())
+    if (ignoreCallbacks || rightButtonDrag || juce::ModifierKeys::currentModifiers.isRightButtonDown())
         return;
-    lowerAttachment.setValueAsPartOfGesture ((float) slider.getMinValue());
-    upperAttachment.setValueAsPartOfGesture ((float) slider.getMaxValue());
+    writeFromSlider();
 }
 
 void TwoValueSliderAttachment::sliderDragStarted (juce::Slider*)
 {
+    rightButtonDrag = juce::ModifierKeys::currentModifiers.isRightButtonDown();
     dragged = slider.getThumbBeingDragged() == 2 ? &upperAttachment : &lowerAttachment;
     dragged->beginGesture();
 }
 
 void TwoValueSliderAttachment::sliderDragEnded (juce::Slider*)
 {
+    // The slider reports a thumb's moves asynchronously and its drag's end at once: what the
+    // drag left is written now, inside the gesture, and a late report then finds it written.
+    if (rightButtonDrag)
+        showParameters();
+    else
+        writeFromSlider();
+    if (pushed != nullptr)
+        pushed->getParameter().endChangeGesture();
     if (dragged != nullptr)
         dragged->endGesture();
-    dragged = nullptr;
+    dragged = pushed = nullptr;
+    rightButtonDrag = false;
 }
 
 } // namespace halvex

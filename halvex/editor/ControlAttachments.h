@@ -48,8 +48,9 @@ private:
     Parameter changes only move the thumbs; they never write back. A pair stored crossed (the
     lower parameter above the upper one) therefore stays as it is when an editor opens: the
     slider cannot draw crossed thumbs, so the lower thumb stops at the upper one. Only the
-    user's drag writes the parameters, as one gesture on the parameter of the dragged thumb.
-    A right-button drag writes nothing. Message thread only. */
+    user's drag writes the parameters, as one gesture (one undo step) on the parameter of the
+    dragged thumb; dragging a thumb past the other pushes the other one, and its parameter,
+    along. A right-button drag writes nothing. Message thread only. */
 class TwoValueSliderAttachment : private juce::Slider::Listener
 {
 public:
@@ -62,11 +63,13 @@ private:
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
+    void writeFromSlider();
 
     juce::Slider& slider;
     HostParamAttachment lowerAttachment, upperAttachment;
     HostParamAttachment* dragged = nullptr;
-    bool ignoreCallbacks = false;
+    HostParamAttachment* pushed = nullptr;
+    bool ignoreCallbacks = false, rightButtonDrag = false;
 
     JUCE_DECLARE_NON_COPYABLE (TwoValueSliderAttachment)
 };

@@ -284,12 +284,16 @@ TEST_F (MainPanel, FilterThumbsFollowTheirParametersAndWriteOnlyOnDrags)
     EXPECT_EQ (control.getSlider().getTooltip().indexOf ("   Hipass: "), 0) << control.getSlider().getTooltip();
     EXPECT_TRUE (control.getSlider().getTooltip().contains ("   Lowpass: "));
 
-    // A right-button drag writes nothing.
+    // A right-button drag writes nothing, and the thumbs go back to the parameters.
     const auto saved = juce::ModifierKeys::currentModifiers;
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     slider.setMinValue (800.0, juce::sendNotificationSync);
+    const auto from = (float) slider.getPositionOfValue (300.0);
+    drag (slider, { from, slider.getHeight() * 0.5f }, { from + 30.0f, slider.getHeight() * 0.5f });
     juce::ModifierKeys::currentModifiers = saved;
+    settle();
     EXPECT_NEAR (host.plain ("Hipass"), 300.0f, 0.01f);
+    EXPECT_NEAR (slider.getMinValue(), 300.0, 0.01);
 
     // Dragging the lower thumb right is one gesture on Hipass; Lowpass stays.
     startUndoableSession();
@@ -302,6 +306,21 @@ TEST_F (MainPanel, FilterThumbsFollowTheirParametersAndWriteOnlyOnDrags)
     ASSERT_TRUE (processor->getUndoManager().undo());
     settle();
     EXPECT_NEAR (host.plain ("Hipass"), 300.0f, 0.01f);
+
+    // Past the upper thumb, the lower one pushes it and its parameter along, in one step.
+    startUndoableSession();
+    const auto y = slider.getHeight() * 0.5f;
+    const auto upperX = (float) slider.getPositionOfValue (5000.0);
+    drag (slider, { (float) slider.getPositionOfValue (300.0), y }, { upperX + 20.0f, y });
+    EXPECT_GT (host.plain ("Lowpass"), 5000.0f);
+    EXPECT_NEAR (host.plain ("Hipass"), host.plain ("Lowpass"), 0.01f);
+    EXPECT_NEAR (slider.getMaxValue(), host.plain ("Lowpass"), 0.01);
+    settle();
+    ASSERT_TRUE (processor->getUndoManager().undo());
+    settle();
+    EXPECT_NEAR (host.plain ("Hipass"), 300.0f, 0.01f);
+    EXPECT_NEAR (host.plain ("Lowpass"), 5000.0f, 0.01f);
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
 }
 
 TEST_F (MainPanel, KnobDragIsOneUndoStepAndDoubleClickResets)
