@@ -214,10 +214,16 @@ void VelmoraMainComponent::resized()
     const auto mh = juce::jmin (Hf - top - fh - g2, s);
     mix.setBounds (xr, roundToInt (y2), wr, roundToInt (mh));
 
-    const auto M = roundToInt (mh), Y = roundToInt (y2);
-    const auto dryH = (int) ((float) M * 0.35f);
-    const auto labelH = juce::jmin (dryH, M);
-    const auto labelY = Y + M - labelH + (int) std::ceil ((float) dryH * 0.7f);
-    dryLabel.setBounds (xr, labelY, wr, labelH);
-    wetLabel.setBounds (xr, labelY, wr, labelH);
+    // Under the two ends of a slider: dry and wet under the mix, low and high under the filter.
+    auto placeEndLabels = [&] (juce::Label& left, juce::Label& right, float sliderY, float sliderH)
+    {
+        const auto M = roundToInt (sliderH), Y = roundToInt (sliderY);
+        const auto h = (int) ((float) M * 0.35f);
+        const auto labelH = juce::jmin (h, M);
+        const auto y = Y + M - labelH + (int) std::ceil ((float) h * 0.7f);
+        left.setBounds (xr, y, wr, labelH);
+        right.setBounds (xr, y, wr, labelH);
+    };
+    placeEndLabels (dryLabel, wetLabel, y2, mh);
+    placeEndLabels (filterLowLabel, filterHiLabel, top, fh);
 }

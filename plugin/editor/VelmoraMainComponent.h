@@ -26,6 +26,8 @@ public:
     VelmoraSliderControl& getMix() noexcept { return mix; }
     juce::Label& getDryLabel() noexcept { return dryLabel; }
     juce::Label& getWetLabel() noexcept { return wetLabel; }
+    juce::Label& getFilterLowLabel() noexcept { return filterLowLabel; }
+    juce::Label& getFilterHiLabel() noexcept { return filterHiLabel; }
 
 private:
     class FrozenEcho;

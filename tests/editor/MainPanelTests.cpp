@@ -120,6 +120,9 @@ TEST_F (MainPanel, LayoutOfThe900By300Panel)
         { "mix", panel.getMix(), { 710, 120, 167, 79 } },
         { "dry label", panel.getDryLabel(), { 710, 191, 167, 27 } },
         { "wet label", panel.getWetLabel(), { 710, 191, 167, 27 } },
+        // Placed by the same rule under the filter (21 + 79 - 27 + 19).
+        { "low label", panel.getFilterLowLabel(), { 710, 92, 167, 27 } },
+        { "hi label", panel.getFilterHiLabel(), { 710, 92, 167, 27 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.c.getBounds(), c.expected) << c.what;
