@@ -230,7 +230,7 @@ AlgoTypeComponent::AlgoTypeComponent (halvex::ParamWidgetContext& context, const
     }
     anchors.resize ((size_t) n);
     showSelectedAlgorithm();
-    frozenFlagChanged (paramID, isParamFrozen (0));
+    updateLabelColour();
 }
 
 AlgoTypeComponent::~AlgoTypeComponent()
@@ -261,11 +261,15 @@ void AlgoTypeComponent::showSelectedAlgorithm()
     repaint();
 }
 
-void AlgoTypeComponent::frozenFlagChanged (const juce::String& paramID, bool frozen)
+void AlgoTypeComponent::frozenFlagChanged (const juce::String&, bool)
 {
-    if (paramID == getParamIDs()[0])
-        label.setColour (juce::Label::textColourId, frozen ? colours.frozenColour : findColour (juce::Slider::trackColourId));
+    updateLabelColour();
     repaint();
+}
+
+void AlgoTypeComponent::updateLabelColour()
+{
+    label.setColour (juce::Label::textColourId, isParamFrozen (0) ? colours.frozenColour : findColour (juce::Slider::trackColourId));
 }
 
 void AlgoTypeComponent::resized()

@@ -23,6 +23,9 @@ public:
     void resized() override;
     void colourChanged() override;
     void enablementChanged() override { repaint(); }
+    // Colours not set on the control come from the look-and-feel it ends up under.
+    void lookAndFeelChanged() override { updateLabelColour(); }
+    void parentHierarchyChanged() override { updateLabelColour(); }
 
 private:
     void frozenFlagChanged (const juce::String&, bool) override;
@@ -72,11 +75,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void enablementChanged() override { repaint(); }
+    void colourChanged() override { updateLabelColour(); }
+    void lookAndFeelChanged() override { updateLabelColour(); }
+    void parentHierarchyChanged() override { updateLabelColour(); }
 
 private:
     void buttonClicked (juce::Button*) override;
     void showSelectedAlgorithm();
     void frozenFlagChanged (const juce::String&, bool) override;
+    void updateLabelColour();
 
     VelmoraLookAndFeel colours;
     halvex::ChangeWatcher& watcher;

@@ -480,3 +480,20 @@ TEST_F (MainPanel, OutputGainControlFollowsAutomationOnlyOnTheMessageThread)
     EXPECT_EQ (gain.getSlider().getTooltip(), parameter->getText (0.5f, 2) + " " + parameter->getLabel());
     EXPECT_NEAR (gain.getSlider().getValue(), parameter->convertFrom0to1 (0.5f), 1.0e-4);
 }
+
+TEST_F (MainPanel, AtTheEditorsProportionsTheSelectorsButtonsClearTheKnobs)
+{
+    // A 900 x 300 editor (aspect 3) leaves the panel about half its height.
+    PanelHost host (*processor, 900, 150);
+    snapshot (host, "panel-900x150");
+    auto& selector = host.panel->getAlgorithmSelector();
+    EXPECT_EQ (selector.getLabel().findColour (juce::Label::textColourId), host.lookAndFeel->textColour)
+        << "the selector's label takes the track colour of the look-and-feel it is shown with";
+    for (int j = 0; j < 4; ++j)
+    {
+        const auto b = selector.getButton (j).getBounds();
+        EXPECT_GE (b.getX(), 0) << j;
+        EXPECT_LE (b.getRight(), host.panel->getRate (0).getX()) << j;
+        EXPECT_FALSE (b.intersects (selector.getSlider().getBounds())) << j;
+    }
+}
