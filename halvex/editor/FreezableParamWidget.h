@@ -9,7 +9,8 @@
 namespace halvex
 {
 
-/** What a parameter widget needs from its processor, and no more. */
+/** What a parameter widget needs from its processor, and no more. Read while a widget is
+    built; the objects it names must outlive the widget, the context itself need not. */
 struct ParamWidgetContext
 {
     juce::AudioProcessorValueTreeState& tree;

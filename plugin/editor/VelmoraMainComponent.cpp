@@ -1,6 +1,7 @@
 #include "plugin/editor/VelmoraMainComponent.h"
 
 #include "plugin/processor/VelmoraParameterTexts.h"
+#include "plugin/processor/VelmoraProcessor.h"
 
 #include <cmath>
 
@@ -36,7 +37,7 @@ private:
 };
 
 VelmoraMainComponent::VelmoraMainComponent (halvex::ParamWidgetContext& c)
-    : context (c),
+    : watcher (c.watcher),
       modeParameter (c.tree.getParameter ("Mode")),
       echoParameter (c.tree.getParameter ("EchoEnable")),
       algorithm (c, "Mode", { "Retro", "Multi", "Detune", "Rand" }),
@@ -123,12 +124,17 @@ VelmoraMainComponent::VelmoraMainComponent (halvex::ParamWidgetContext& c)
     showFrozenFlags();
 }
 
+halvex::ParamWidgetContext VelmoraMainComponent::contextFor (VelmoraProcessor& p, halvex::ChangeWatcher& watcher)
+{
+    return { p.getValueTreeState(), &p.getUndoManager(), *p.getFreezer(), p.getFreezerChanges(), watcher };
+}
+
 VelmoraMainComponent::~VelmoraMainComponent()
 {
     if (modeWatch != 0)
-        context.watcher.unwatch (modeWatch);
+        watcher.unwatch (modeWatch);
     if (echoWatch != 0)
-        context.watcher.unwatch (echoWatch);
+        watcher.unwatch (echoWatch);
 }
 
 void VelmoraMainComponent::showParameters()

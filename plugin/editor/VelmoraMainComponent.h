@@ -4,12 +4,16 @@
 
 #include <array>
 
+class VelmoraProcessor;
+
 /** The panel with every sound control: the algorithm selector, the selected algorithm's
     rate/depth/width trio, the echo section, the filter and the mix. Message thread only. */
 class VelmoraMainComponent : public juce::Component
 {
 public:
     explicit VelmoraMainComponent (halvex::ParamWidgetContext&);
+    /** What the product's widgets take from its processor; the watcher is the owner's. */
+    static halvex::ParamWidgetContext contextFor (VelmoraProcessor&, halvex::ChangeWatcher&);
     ~VelmoraMainComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -35,7 +39,7 @@ private:
     void showParameters();
     void showFrozenFlags();
 
-    halvex::ParamWidgetContext& context;
+    halvex::ChangeWatcher& watcher;
     VelmoraLookAndFeel colours;
     juce::RangedAudioParameter* modeParameter;
     juce::RangedAudioParameter* echoParameter;

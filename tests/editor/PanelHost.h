@@ -10,9 +10,7 @@
 struct PanelHost : juce::Component
 {
     explicit PanelHost (VelmoraProcessor& p, int w = 900, int h = 300)
-        : processor (p),
-          context { p.getValueTreeState(), &p.getUndoManager(), *p.getFreezer(), p.getFreezerChanges(), watcher },
-          panel (std::make_unique<VelmoraMainComponent> (context))
+        : processor (p), context (VelmoraMainComponent::contextFor (p, watcher)), panel (std::make_unique<VelmoraMainComponent> (context))
     {
         setLookAndFeel (&lookAndFeel.getObject());
         addAndMakeVisible (*panel);
