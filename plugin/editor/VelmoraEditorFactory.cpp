@@ -1,7 +1,10 @@
 #include "plugin/editor/VelmoraEditorFactory.h"
 
+#include "plugin/editor/VelmoraEditor.h"
+
 juce::AudioProcessorEditor* createVelmoraEditor (VelmoraProcessor& processor)
 {
-    // Until the product's own editor lands, JUCE's generic one shows every parameter.
-    return new juce::GenericAudioProcessorEditor (processor);
+    auto* editor = new VelmoraEditor (processor);
+    editor->finishOpening();
+    return editor;
 }

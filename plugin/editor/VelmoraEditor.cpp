@@ -1,0 +1,125 @@
+#include "plugin/editor/VelmoraEditor.h"
+
+#include "halvex/lookandfeel/HalvexColourIds.h"
+#include "plugin/processor/VelmoraConfig.h"
+#include "plugin/processor/VelmoraProcessor.h"
+
+namespace
+{
+/** PLACEHOLDER for the main panel: its background until the panel lands. */
+class MainPanelPlaceholder : public juce::Component
+{
+public:
+    explicit MainPanelPlaceholder (juce::Colour c) : colour (c) { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+
+private:
+    const juce::Colour colour;
+};
+} // namespace
+
+VelmoraEditor::VelmoraEditor (VelmoraProcessor& p)
+    : halvex::PluginEditor (p),
+      processor (p),
+      about (p.getVersionDescription())
+{
+    setLookAndFeel (&velmoraLookAndFeel.get());
+
+    const auto accent = velmoraLookAndFeel->highlightColour;
+    headerLookAndFeel.setColour (halvex::colourIds::barAccent, accent);
+    headerBar->setColour (halvex::colourIds::barAccent, accent);
+    footerBar->setColour (halvex::colourIds::barAccent, accent);
+
+    setOpaque (true);
+    addAndMakeVisible (strip);
+    strip.addChangeListener (this);
+    about.setAlwaysOnTop (true);
+    addChildComponent (about);
+
+    mainPanel = std::make_unique<MainPanelPlaceholder> (velmoraLookAndFeel->backgroundColour);
+    addAndMakeVisible (*mainPanel);
+
+    outputGain = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    if (auto* gain = processor.getValueTreeState().getParameter ("OutputGain"))
+    {
+        const auto range = gain->getNormalisableRange();
+        outputGain->setRange (range.start, range.end);
+        outputGain->setValue (gain->convertFrom0to1 (gain->getValue()), juce::dontSendNotification);
+    }
+    outputGain->setInterceptsMouseClicks (false, false);
+    outputGain->setColour (juce::Slider::thumbColourId, velmoraLookAndFeel->accentColour);
+    outputGain->setColour (juce::Slider::trackColourId, velmoraLookAndFeel->textColour);
+    addAndMakeVisible (*outputGain);
+    outputGain->addListener (this);
+
+    setInitialSize();
+    headerBar->setLookAndFeel (&productHeaderLookAndFeel);
+    sliderValueChanged (outputGain.get());
+}
+
+VelmoraEditor::~VelmoraEditor()
+{
+    setLookAndFeel (nullptr);
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+    headerBar->setLookAndFeel (&headerLookAndFeel);
+    footerBar->setLookAndFeel (&headerLookAndFeel);
+
+    outputGain->removeListener (this);
+    outputGain.reset();
+    mainPanel.reset();
+    strip.removeChangeListener (this);
+}
+
+juce::String VelmoraEditor::getReleaseNotesUrl() { return juce::String (VelmoraConfig::updateServerAddress) + "changeLogMac.php"; }
+
+juce::String VelmoraEditor::getProductPageUrl() { return VelmoraConfig::productPageAddress; }
+
+void VelmoraEditor::resized()
+{
+    const int W = getWidth(), H = getHeight();
+
+    const int headerH = juce::jmin (H, (int) (H * 0.13));
+    headerBar->setBounds (0, 0, W, headerH);
+
+    const int footerH = juce::jmin (H - headerH, (int) (H * 0.10));
+    footerBar->setBounds (0, H - footerH, W, footerH);
+
+    const int rest = H - headerH - footerH;
+    const int stripH = juce::jmin (rest, (int) (rest * 0.33333334));
+    strip.setBounds (0, headerH, W, stripH);
+
+    if (mainPanel != nullptr)
+        mainPanel->setBounds (0, headerH + stripH, W, rest - stripH);
+
+    productHeaderLookAndFeel.editorHeight = H;
+    productHeaderLookAndFeel.editorWidth = W;
+
+    if (outputGain != nullptr)
+    {
+        const auto logo = strip.getLogoButton().getBounds();
+        const int e = (int) (logo.getWidth() * 0.022);
+        const int r = juce::roundToInt (W * 0.13);
+        outputGain->setBounds (logo.getX() - e, logo.getY() + strip.getY() + (int) (logo.getHeight() * 1.1),
+                               juce::jmax (0, logo.getWidth() + 2 * e), r < 10 ? 0 : r / 10);
+    }
+
+    about.setBounds (0, 0, W, H);
+}
+
+juce::String VelmoraEditor::outputGainTooltip (double dB)
+{
+    return TRANS ("Output gain") + ": " + (dB > 0.0 ? "+" : "") + juce::String (dB, 2) + " dB";
+}
+
+void VelmoraEditor::sliderValueChanged (juce::Slider* s)
+{
+    if (s == outputGain.get())
+        s->setTooltip (outputGainTooltip (s->getValue()));
+}
+
+void VelmoraEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &strip)
+        about.setVisible (true);
+}
