@@ -21,8 +21,9 @@ public:
             return;
 
         editor.updateNotice.setBounds (editor.getLocalBounds());
-        if (auto* display = findDisplayFor (editor.getScreenPosition()))
-            editor.applySizeRules (display->userArea);
+        const auto area = editor.userAreaFor (editor.getScreenPosition());
+        if (! area.isEmpty())
+            editor.applySizeRules (area);
     }
 
 private:
@@ -113,29 +114,39 @@ void PluginEditor::finishOpening()
     constrainer.checkComponentBounds (this);
 }
 
+juce::Point<int> PluginEditor::computeInitialSize (int s, int storedWidth, int storedHeight, int defaultWidth, int defaultHeight,
+                                                   double aspectRatio)
+{
+    const float base = (float) ((float) s * 0.618);
+
+    int w = storedWidth;
+    if (w < 1)
+        w = defaultWidth;
+    if (w < 1)
+        w = (int) base;
+
+    int h = storedHeight;
+    if (h < 1)
+        h = defaultHeight;
+    if (h < 1)
+        h = juce::roundToInt ((int) base / aspectRatio);
+
+    return { w, h };
+}
+
 void PluginEditor::setInitialSize()
 {
     auto* prefs = pluginProcessor.getGlobalPreferences();
+    // getIntValue reads leading digits as atoi does: "abc" is 0, which counts as missing.
     auto pref = [prefs] (const char* key) { return prefs != nullptr ? prefs->getValue (key, "-1").getIntValue() : -1; };
 
     int s = 0;
     if (auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         s = main->userArea.getWidth();
-    const float base = (float) ((float) s * 0.618);
 
-    int w = pluginProcessor.getEditorWidth();
-    if (w < 1)
-        w = pref ("defaultWidth");
-    if (w < 1)
-        w = (int) base;
-
-    int h = pluginProcessor.getEditorHeight();
-    if (h < 1)
-        h = pref ("defaultHeight");
-    if (h < 1)
-        h = juce::roundToInt ((int) base / getAspectRatio());
-
-    setSize (w, h);
+    const auto size = computeInitialSize (s, pluginProcessor.getEditorWidth(), pluginProcessor.getEditorHeight(), pref ("defaultWidth"),
+                                          pref ("defaultHeight"), getAspectRatio());
+    setSize (size.x, size.y);
 }
 
 const juce::Displays::Display* PluginEditor::findDisplayFor (juce::Point<int> position)
@@ -189,10 +200,12 @@ void PluginEditor::applySizeRules (juce::Rectangle<int> userArea)
             prefs->setValue ("defaultHeight", juce::String (H));
         }
 
-    forEachBarLookAndFeel ([W, H] (HalvexLookAndFeel& lf) {
-        lf.editorHeight = H;
-        lf.editorWidth = W;
-    });
+    forEachBarLookAndFeel (
+        [W, H] (HalvexLookAndFeel& lf)
+        {
+            lf.editorHeight = H;
+            lf.editorWidth = W;
+        });
 }
 
 void PluginEditor::forEachBarLookAndFeel (const std::function<void (HalvexLookAndFeel&)>& f)

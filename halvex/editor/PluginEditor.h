@@ -22,11 +22,12 @@ class HalvexLookAndFeel;
     update notice and the update check, the resizing rules, the window-move detector and
     preset files dropped on the editor. The product editor derives from it, lays out its own
     parts and finishes construction with setInitialSize. Message thread only. */
-class PluginEditor : public juce::AudioProcessorEditor,
-                     public UpdateChecker::Listener,
-                     public UpdateChangeLogComponent::Listener,
-                     public juce::FileDragAndDropTarget,
-                     public PluginMoveDetector::Listener
+class PluginEditor :
+    public juce::AudioProcessorEditor,
+    public UpdateChecker::Listener,
+    public UpdateChangeLogComponent::Listener,
+    public juce::FileDragAndDropTarget,
+    public PluginMoveDetector::Listener
 {
 public:
     struct SizeLimits
@@ -80,6 +81,19 @@ public:
     /** The display the resize rules use for a screen position: the first whose total area
         holds it, else the one whose centre is nearest (the earlier on a tie). */
     static const juce::Displays::Display* findDisplayFor (juce::Point<int> screenPosition);
+
+    /** The initial size: the size stored in the processor, else the preferences' default
+        size (kept from the last resize by the corner), else 0.618 of the main display's
+        user width at the editor's ratio. Values below 1 count as missing. */
+    static juce::Point<int> computeInitialSize (int mainDisplayWidth, int storedWidth, int storedHeight, int defaultWidth,
+                                                int defaultHeight, double aspectRatio);
+
+    /** The user area the resize rules use for a screen position; tests replace it. */
+    std::function<juce::Rectangle<int> (juce::Point<int>)> userAreaFor = [] (juce::Point<int> p)
+    {
+        auto* d = findDisplayFor (p);
+        return d != nullptr ? d->userArea : juce::Rectangle<int>();
+    };
 
     /** The resize rules, for the user area of the editor's display (message thread). Called
         whenever the editor's size changes; tests call it with a chosen display area. */

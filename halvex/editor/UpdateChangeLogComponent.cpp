@@ -5,9 +5,7 @@
 namespace halvex
 {
 
-UpdateChangeLogComponent::UpdateChangeLogComponent()
-    : downloadButton (TRANS ("proceed to download page")),
-      closeButton (TRANS ("close"))
+UpdateChangeLogComponent::UpdateChangeLogComponent() : downloadButton (TRANS ("proceed to download page")), closeButton (TRANS ("close"))
 {
     title.setText (TRANS ("A new version is available") + ":", juce::dontSendNotification);
     for (auto* c : std::initializer_list<juce::Component*> { &title, &text, &downloadButton, &closeButton })
