@@ -59,10 +59,10 @@ TEST (EditorInitialSize, FollowsStoredSizeThenPreferencesThenTheMainDisplay)
         int display, storedW, storedH, prefW, prefH, w, h;
     };
     const Case cases[] = {
-        { 1440, -1, -1, -1, -1, 889, 296 },   // 889 = (int) (1440 x 0.618); roundToInt (889 / 3)
-        { 1280, -1, -1, -1, -1, 791, 264 },   // the 1280-wide screen the host tests use
-        { 1280, 0, 0, 1000, -1, 1000, 264 },  // a default width from the preferences
-        { 1280, 0, 0, 0, 0, 791, 264 },       // "abc" reads as 0 and falls back
+        { 1440, -1, -1, -1, -1, 889, 296 },      // 889 = (int) (1440 x 0.618); roundToInt (889 / 3)
+        { 1280, -1, -1, -1, -1, 791, 264 },      // the 1280-wide screen the host tests use
+        { 1280, 0, 0, 1000, -1, 1000, 264 },     // a default width from the preferences
+        { 1280, 0, 0, 0, 0, 791, 264 },          // "abc" reads as 0 and falls back
         { 1280, 900, 300, 1000, 400, 900, 300 }, // the processor's stored size wins
     };
     for (const auto& c : cases)
@@ -323,8 +323,8 @@ TEST (UpdateNotice, PanelAndItsPaintingFollowTheOverlaySize)
     notice.setVisible (true);
     const auto image = notice.createComponentSnapshot (notice.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (pixel (image, 5, 5).getAlpha(), 0x66); // the dimmed editor around the panel
-    EXPECT_EQ (pixel (image, 225, 200), panel);        // the panel's margin
-    EXPECT_NE (pixel (image, 220, 100), panel);        // its corner (radius 4) is rounded off
+    EXPECT_EQ (pixel (image, 225, 200), panel);       // the panel's margin
+    EXPECT_NE (pixel (image, 220, 100), panel);       // its corner (radius 4) is rounded off
 }
 
 TEST_F (EditorFixture, LogoOpensTheAboutOverlayAndAClickAnywhereClosesIt)
@@ -340,11 +340,12 @@ TEST_F (EditorFixture, LogoOpensTheAboutOverlayAndAClickAnywhereClosesIt)
 
     juce::URL opened;
     about.openInBrowser = [&] (const juce::URL& u) { opened = u; };
-    auto click = [&] (juce::Point<int> p) {
+    auto click = [&] (juce::Point<int> p)
+    {
         const auto pos = p.toFloat();
         const auto now = juce::Time::getCurrentTime();
-        about.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                           &about, &about, now, pos, now, 1, false));
+        about.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &about,
+                                           &about, now, pos, now, 1, false));
     };
 
     click ({ 5, 5 });
