@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-AboutComponent::AboutComponent (const juce::String& versionText)
+AboutComponent::AboutComponent (const juce::String& productName, const juce::String& versionText)
 {
-    name.setText ("VELMORA", juce::dontSendNotification);
+    name.setText (productName.toUpperCase(), juce::dontSendNotification);
     version.setText (versionText, juce::dontSendNotification);
     link.setText (webSiteText, juce::dontSendNotification);
     maker.setText ("2026 Quarno", juce::dontSendNotification);

@@ -12,7 +12,7 @@
 class AboutComponent : public juce::Component
 {
 public:
-    explicit AboutComponent (const juce::String& versionText);
+    AboutComponent (const juce::String& productName, const juce::String& versionText);
     ~AboutComponent() override;
 
     static constexpr const char* webSite = "https://quarno.audio";

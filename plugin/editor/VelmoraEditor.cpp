@@ -18,7 +18,7 @@ private:
 };
 } // namespace
 
-VelmoraEditor::VelmoraEditor (VelmoraProcessor& p) : halvex::PluginEditor (p), processor (p), about (p.getVersionDescription())
+VelmoraEditor::VelmoraEditor (VelmoraProcessor& p) : halvex::PluginEditor (p), processor (p), about (p.getName(), p.getVersionDescription())
 {
     setLookAndFeel (&velmoraLookAndFeel.get());
 

@@ -187,6 +187,30 @@ TEST_F (EditorFixture, LayoutFollowsTheFormulas)
     }
 }
 
+TEST (EditorHiRes, OnlyEvenIntegerScalesAboveOneCountAsHiRes)
+{
+    const std::pair<double, bool> cases[] = {
+        { 1.0, false }, { 1.5, false }, { 2.0, true }, { 2.5, false }, { 3.0, false }, { 4.0, true }
+    };
+    for (const auto& [scale, hiRes] : cases)
+        EXPECT_EQ (halvex::PluginMoveDetector::isHiResScale (scale), hiRes) << scale;
+}
+
+TEST_F (EditorFixture, HiResDisplayTurnsHairlinesFineUnlessThePreferenceForbidsIt)
+{
+    for (const auto* allow : { "1", "0" })
+    {
+        editor.reset();
+        prefs().setValue ("allowHiResUI", allow);
+        open();
+        auto& lf = dynamic_cast<halvex::HalvexLookAndFeel&> (editor->getLookAndFeel());
+        editor->hiResDisplayChanged (true);
+        EXPECT_EQ (lf.hiRes, juce::String (allow) == "1") << allow;
+        editor->hiResDisplayChanged (false);
+        EXPECT_FALSE (lf.hiRes);
+    }
+}
+
 TEST (EditorTooltip, OutputGainShowsTwoDecimalsAndASignAboveZero)
 {
     const std::pair<double, const char*> cases[] = {
@@ -360,7 +384,8 @@ TEST_F (EditorFixture, LogoOpensTheAboutOverlayAndAClickAnywhereClosesIt)
 
 TEST (AboutOverlay, LayoutFollowsTheFormulas)
 {
-    AboutComponent about ("v1.1.0");
+    AboutComponent about ("Velmora", "v1.1.0");
+    EXPECT_EQ (about.getNameLabel().getText(), "VELMORA");
     about.setSize (1200, 400);
     // d = 12, ih = 376, iw = 1176, m = 37, v = 30, hb = 18, r = 12, u = 81.
     EXPECT_EQ (about.getMakerLabel().getBounds(), juce::Rectangle<int> (12, 370, 1176, 18));
