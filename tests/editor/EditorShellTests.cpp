@@ -211,6 +211,29 @@ TEST_F (EditorFixture, HiResDisplayTurnsHairlinesFineUnlessThePreferenceForbidsI
     }
 }
 
+TEST_F (EditorFixture, DroppedPresetFileLoadsUndoably)
+{
+    open();
+    auto& presets = *processor->getPresetManager();
+    auto* mix = processor->getValueTreeState().getParameter ("Mix");
+    mix->setValueNotifyingHost (0.25f);
+    const auto file = presetFile (folders.user(), "Dropped");
+    ASSERT_TRUE (presets.savePreset (file));
+    mix->setValueNotifyingHost (0.75f);
+    processor->getUndoManager().clearUndoHistory();
+
+    EXPECT_FALSE (editor->isInterestedInFileDrag ({ folders.user().getChildFile ("notes.txt").getFullPathName() }));
+    EXPECT_FALSE (editor->isInterestedInFileDrag ({}));
+    const juce::StringArray dropped { file.getFullPathName(), "/elsewhere/second" + presets.getExtension() };
+    ASSERT_TRUE (editor->isInterestedInFileDrag (dropped));
+
+    editor->filesDropped (dropped, 10, 10);
+    EXPECT_FLOAT_EQ (mix->getValue(), 0.25f);
+    EXPECT_TRUE (processor->getUndoManager().canUndo());
+    processor->getUndoManager().undo();
+    EXPECT_FLOAT_EQ (mix->getValue(), 0.75f);
+}
+
 TEST (EditorTooltip, OutputGainShowsTwoDecimalsAndASignAboveZero)
 {
     const std::pair<double, const char*> cases[] = {
