@@ -52,6 +52,21 @@ struct CountingHolder : juce::Component
     void childBoundsChanged (juce::Component* c) override { setSize (c->getWidth(), c->getHeight()); }
 };
 
+// JUCE's own blocking loop, so the measure holds the program's cost and nothing of ours.
+void idle (double seconds)
+{
+    struct Stopper : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    } stopper;
+    stopper.startTimer ((int) (seconds * 1000.0));
+    juce::MessageManager::getInstance()->runDispatchLoop();
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -100,8 +115,9 @@ int main (int argc, char** argv)
         holder.addAndMakeVisible (*editor);
         holder.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         holder.setVisible (true);
-        pumpMessages (0);
-        holder.getPeer()->performAnyPendingRepaintsNow();
+        // Until the window's first frame is painted (or a second has passed).
+        while (holder.frames == 0 && juce::Time::getMillisecondCounterHiRes() - start < 1000.0)
+            pumpMessages (1);
         firstShownMs = juce::Time::getMillisecondCounterHiRes() - start;
     }
     auto other = openEditor (*second, secondMs);
@@ -114,19 +130,7 @@ int main (int argc, char** argv)
     pumpMessages (500);
     const int framesBefore = holder.frames;
     const auto cpuBefore = cpuSeconds();
-    {
-        // JUCE's own blocking loop, so the measure holds the editor's cost and nothing of ours.
-        struct Stopper : juce::Timer
-        {
-            void timerCallback() override
-            {
-                stopTimer();
-                juce::MessageManager::getInstance()->stopDispatchLoop();
-            }
-        } stopper;
-        stopper.startTimer ((int) (idleSeconds * 1000.0));
-        juce::MessageManager::getInstance()->runDispatchLoop();
-    }
+    idle (idleSeconds);
     const auto cpu = cpuSeconds() - cpuBefore;
     const int idleFrames = holder.frames - framesBefore;
 
@@ -147,11 +151,17 @@ int main (int argc, char** argv)
     holder.removeChildComponent (editor.get());
     editor.reset();
 
+    // The same wait with the processors alone, to tell the editor's share.
+    const auto cpuBeforeAlone = cpuSeconds();
+    idle (idleSeconds);
+    const auto cpuAlone = cpuSeconds() - cpuBeforeAlone;
+
     std::cout << "default size: " << defaultSize.getWidth() << " x " << defaultSize.getHeight() << "\n"
               << "open (construct): first " << juce::String (firstMs, 1) << " ms, second " << juce::String (secondMs, 1) << " ms\n"
               << "first on screen and painted: " << juce::String (firstShownMs, 1) << " ms more\n"
               << "idle " << idleSeconds << " s: " << idleFrames << " frames painted, CPU " << juce::String (100.0 * cpu / idleSeconds, 2)
               << " %\n"
+              << "idle " << idleSeconds << " s with the editor closed: CPU " << juce::String (100.0 * cpuAlone / idleSeconds, 2) << " %\n"
               << "PNGs in " << out.getFullPathName() << "\n";
     return ok ? 0 : 1;
 }
