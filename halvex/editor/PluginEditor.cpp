@@ -151,7 +151,12 @@ void PluginEditor::setInitialSize()
 
 const juce::Displays::Display* PluginEditor::findDisplayFor (juce::Point<int> position)
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    return findDisplayFor (position, juce::Desktop::getInstance().getDisplays().displays);
+}
+
+const juce::Displays::Display* PluginEditor::findDisplayFor (juce::Point<int> position,
+                                                             const juce::Array<juce::Displays::Display>& displays)
+{
     const juce::Displays::Display* nearest = nullptr;
     double best = 0.0;
 

@@ -81,6 +81,7 @@ public:
     /** The display the resize rules use for a screen position: the first whose total area
         holds it, else the one whose centre is nearest (the earlier on a tie). */
     static const juce::Displays::Display* findDisplayFor (juce::Point<int> screenPosition);
+    static const juce::Displays::Display* findDisplayFor (juce::Point<int> screenPosition, const juce::Array<juce::Displays::Display>&);
 
     /** The initial size: the size stored in the processor, else the preferences' default
         size (kept from the last resize by the corner), else 0.618 of the main display's

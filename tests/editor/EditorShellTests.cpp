@@ -142,16 +142,32 @@ TEST_F (EditorFixture, ShrinksToFitItsDisplay)
     }
 }
 
-TEST (EditorDisplays, PicksTheDisplayHoldingThePointElseTheNearest)
+TEST (EditorDisplays, PicksTheDisplayHoldingThePointElseTheNearestCentre)
 {
-    // Only the machine's real displays can be asked; the rule is checked on them.
-    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
-    if (displays.isEmpty())
-        GTEST_FAIL() << "no display (run under xvfb-run)";
+    juce::Array<juce::Displays::Display> displays;
+    for (auto area : { juce::Rectangle<int> (0, 0, 1280, 1024), { 1280, 0, 1920, 1080 }, { -1000, 2000, 1000, 800 } })
+    {
+        juce::Displays::Display d;
+        d.totalArea = area;
+        d.userArea = area.withTrimmedTop (30);
+        displays.add (d);
+    }
+    struct Case
+    {
+        juce::Point<int> position;
+        int expected;
+    };
+    const Case cases[] = {
+        { { 10, 10 }, 0 },      { { 1280, 500 }, 1 }, // the left edge belongs to the display it starts
+        { { 5000, 100 }, 1 },                         // off screen to the right: the nearest centre
+        { { -2000, 2500 }, 2 },                       // below left
+        { { -500, -500 }, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (halvex::PluginEditor::findDisplayFor (c.position, displays), &displays.getReference (c.expected))
+            << c.position.toString();
 
-    const auto& first = displays.getReference (0);
-    EXPECT_EQ (halvex::PluginEditor::findDisplayFor (first.totalArea.getCentre()), &first);
-    EXPECT_EQ (halvex::PluginEditor::findDisplayFor ({ -100000, -100000 }) != nullptr, true);
+    EXPECT_EQ (halvex::PluginEditor::findDisplayFor ({}, {}), nullptr);
 }
 
 TEST_F (EditorFixture, LayoutFollowsTheFormulas)
