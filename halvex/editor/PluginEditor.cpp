@@ -106,7 +106,7 @@ void PluginEditor::finishOpening()
     if (updateChecker != nullptr && UpdateChecker::isCheckDue (pluginProcessor.getGlobalPreferences(), juce::Time::currentTimeMillis()))
         updateChecker->start();
 
-    updateNotice.setDownloadPage (juce::URL (getProductPageUrl()));
+    updateNotice.setDownloadPage (getProductPageUrl());
 
     const auto limits = getSizeLimits();
     constrainer.setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);

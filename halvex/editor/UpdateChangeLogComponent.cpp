@@ -80,7 +80,7 @@ void UpdateChangeLogComponent::lookAndFeelChanged() { applyTextColours(); }
 
 void UpdateChangeLogComponent::buttonClicked (juce::Button* b)
 {
-    if (b == &downloadButton && ! downloadPage.isEmpty() && openInBrowser)
+    if (b == &downloadButton && downloadPage.isNotEmpty() && openInBrowser)
         openInBrowser (downloadPage);
 
     listeners.call ([] (Listener& l) { l.changeLogClosed(); });

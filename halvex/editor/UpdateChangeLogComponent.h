@@ -26,14 +26,15 @@ public:
     ~UpdateChangeLogComponent() override;
 
     void setChangeLog (const juce::String& text);
-    void setDownloadPage (const juce::URL& url) { downloadPage = url; }
-    const juce::URL& getDownloadPage() const noexcept { return downloadPage; }
+    void setDownloadPage (const juce::String& address) { downloadPage = address; }
+    const juce::String& getDownloadPage() const noexcept { return downloadPage; }
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
 
     /** Opens an address in the browser; tests replace it. */
-    std::function<void (const juce::URL&)> openInBrowser = [] (const juce::URL& u) { u.launchInDefaultBrowser(); };
+    std::function<void (const juce::String&)> openInBrowser = [] (const juce::String& address)
+    { juce::URL (address).launchInDefaultBrowser(); };
 
     /** The panel inside the overlay: (0.22, 0.25, 0.56, 0.5) of its size, truncated. */
     juce::Rectangle<int> getPanelBounds() const;
@@ -57,7 +58,8 @@ private:
     juce::Label title;
     DisplayTextComponent text;
     juce::TextButton downloadButton, closeButton;
-    juce::URL downloadPage;
+    // Kept as text: copying an empty juce::URL hands memcpy a null pointer.
+    juce::String downloadPage;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateChangeLogComponent)

@@ -72,7 +72,7 @@ void AboutComponent::resized()
 void AboutComponent::mouseDown (const juce::MouseEvent& e)
 {
     if (link.getBounds().contains (e.getPosition()) && openInBrowser)
-        openInBrowser (juce::URL (webSite));
+        openInBrowser (webSite);
 
     setVisible (false);
 }

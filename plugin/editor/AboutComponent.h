@@ -19,7 +19,8 @@ public:
     static constexpr const char* webSiteText = "quarno.audio";
 
     /** Opens an address in the browser; tests replace it. */
-    std::function<void (const juce::URL&)> openInBrowser = [] (const juce::URL& u) { u.launchInDefaultBrowser(); };
+    std::function<void (const juce::String&)> openInBrowser = [] (const juce::String& address)
+    { juce::URL (address).launchInDefaultBrowser(); };
 
     juce::Label& getNameLabel() noexcept { return name; }
     juce::Label& getVersionLabel() noexcept { return version; }

@@ -340,8 +340,8 @@ TEST_F (EditorFixture, UpdateNoticeShowsANonEmptyChangeLogAndDisablesTheEditorUn
     editor->changeLogReceived (checker, {});
     EXPECT_FALSE (notice.isVisible());
 
-    juce::URL opened;
-    notice.openInBrowser = [&] (const juce::URL& u) { opened = u; };
+    juce::String opened;
+    notice.openInBrowser = [&] (const juce::String& address) { opened = address; };
     editor->changeLogReceived (checker, "1.2.0: a new mode");
     EXPECT_TRUE (notice.isVisible());
     EXPECT_TRUE (editor->isUpdateNoticeShowing());
@@ -352,7 +352,7 @@ TEST_F (EditorFixture, UpdateNoticeShowsANonEmptyChangeLogAndDisablesTheEditorUn
 
     notice.getDownloadButton().triggerClick();
     pumpMessages (50);
-    EXPECT_EQ (opened.toString (false), juce::String ("https://quarno.audio/velmora"));
+    EXPECT_EQ (opened, "https://quarno.audio/velmora");
     EXPECT_FALSE (notice.isVisible());
     EXPECT_FALSE (editor->isUpdateNoticeShowing());
     EXPECT_TRUE (editor->getMainPanel().isEnabled());
@@ -401,8 +401,8 @@ TEST_F (EditorFixture, LogoOpensTheAboutOverlayAndAClickAnywhereClosesIt)
     pumpMessages (100);
     ASSERT_TRUE (about.isVisible());
 
-    juce::URL opened;
-    about.openInBrowser = [&] (const juce::URL& u) { opened = u; };
+    juce::String opened;
+    about.openInBrowser = [&] (const juce::String& address) { opened = address; };
     auto click = [&] (juce::Point<int> p)
     {
         const auto pos = p.toFloat();
@@ -418,7 +418,7 @@ TEST_F (EditorFixture, LogoOpensTheAboutOverlayAndAClickAnywhereClosesIt)
     about.setVisible (true);
     click (about.getLinkLabel().getBounds().getCentre());
     EXPECT_FALSE (about.isVisible());
-    EXPECT_EQ (opened.toString (false), juce::String (AboutComponent::webSite));
+    EXPECT_EQ (opened, AboutComponent::webSite);
 }
 
 TEST (AboutOverlay, LayoutFollowsTheFormulas)
