@@ -4,21 +4,11 @@
 #include "plugin/processor/VelmoraConfig.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
-namespace
-{
-/** PLACEHOLDER for the main panel: its background until the panel lands. */
-class MainPanelPlaceholder : public juce::Component
-{
-public:
-    explicit MainPanelPlaceholder (juce::Colour c) : colour (c) { setOpaque (true); }
-    void paint (juce::Graphics& g) override { g.fillAll (colour); }
-
-private:
-    const juce::Colour colour;
-};
-} // namespace
-
-VelmoraEditor::VelmoraEditor (VelmoraProcessor& p) : halvex::PluginEditor (p), processor (p), about (p.getName(), p.getVersionDescription())
+VelmoraEditor::VelmoraEditor (VelmoraProcessor& p)
+    : halvex::PluginEditor (p),
+      processor (p),
+      about (p.getName(), p.getVersionDescription()),
+      widgetContext (VelmoraMainComponent::contextFor (p, watcher))
 {
     setLookAndFeel (&velmoraLookAndFeel.get());
 
@@ -33,25 +23,17 @@ VelmoraEditor::VelmoraEditor (VelmoraProcessor& p) : halvex::PluginEditor (p), p
     about.setAlwaysOnTop (true);
     addChildComponent (about);
 
-    mainPanel = std::make_unique<MainPanelPlaceholder> (velmoraLookAndFeel->backgroundColour);
+    mainPanel = std::make_unique<VelmoraMainComponent> (widgetContext);
     addAndMakeVisible (*mainPanel);
 
-    outputGain = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-    if (auto* gain = processor.getValueTreeState().getParameter ("OutputGain"))
-    {
-        const auto range = gain->getNormalisableRange();
-        outputGain->setRange (range.start, range.end);
-        outputGain->setValue (gain->convertFrom0to1 (gain->getValue()), juce::dontSendNotification);
-    }
-    outputGain->setInterceptsMouseClicks (false, false);
-    outputGain->setColour (juce::Slider::thumbColourId, velmoraLookAndFeel->accentColour);
-    outputGain->setColour (juce::Slider::trackColourId, velmoraLookAndFeel->textColour);
+    // The control is the tooltip's one writer, on the message thread.
+    outputGain = std::make_unique<VelmoraSliderControl> (widgetContext, juce::StringArray { "OutputGain" }, juce::Slider::LinearHorizontal,
+                                                         juce::String());
+    outputGain->setTooltipFormatter ([] (float dB) { return outputGainTooltip (dB); });
     addAndMakeVisible (*outputGain);
-    outputGain->addListener (this);
 
     setInitialSize();
     headerBar->setLookAndFeel (&productHeaderLookAndFeel);
-    sliderValueChanged (outputGain.get());
 }
 
 VelmoraEditor::~VelmoraEditor()
@@ -62,7 +44,6 @@ VelmoraEditor::~VelmoraEditor()
     headerBar->setLookAndFeel (&headerLookAndFeel);
     footerBar->setLookAndFeel (&headerLookAndFeel);
 
-    outputGain->removeListener (this);
     outputGain.reset();
     mainPanel.reset();
     strip.removeChangeListener (this);
@@ -107,12 +88,6 @@ void VelmoraEditor::resized()
 juce::String VelmoraEditor::outputGainTooltip (double dB)
 {
     return TRANS ("Output gain") + ": " + (dB > 0.0 ? "+" : "") + juce::String (dB, 2) + " dB";
-}
-
-void VelmoraEditor::sliderValueChanged (juce::Slider* s)
-{
-    if (s == outputGain.get())
-        s->setTooltip (outputGainTooltip (s->getValue()));
 }
 
 void VelmoraEditor::changeListenerCallback (juce::ChangeBroadcaster* source)

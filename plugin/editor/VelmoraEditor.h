@@ -2,7 +2,9 @@
 
 #include "halvex/editor/PluginEditor.h"
 #include "plugin/editor/AboutComponent.h"
-#include "plugin/editor/StripPlaceholder.h"
+#include "plugin/editor/VelmoraMainComponent.h"
+#include "plugin/editor/VelmoraWidgets.h"
+#include "plugin/editor/VuvorozezHeaderComponent.h"
 #include "plugin/lookandfeel/VelmoraHeaderLookAndFeel.h"
 #include "plugin/lookandfeel/VelmoraLookAndFeel.h"
 
@@ -11,7 +13,7 @@ class VelmoraProcessor;
 /** The product editor: the decorative strip, the main panel and the output-gain slider
     between the framework's header and footer bars, and the about overlay the strip's logo
     opens. Message thread only. */
-class VelmoraEditor : public halvex::PluginEditor, private juce::Slider::Listener, private juce::ChangeListener
+class VelmoraEditor : public halvex::PluginEditor, private juce::ChangeListener
 {
 public:
     explicit VelmoraEditor (VelmoraProcessor&);
@@ -28,24 +30,25 @@ public:
     static juce::String outputGainTooltip (double dB);
 
     AboutComponent& getAbout() noexcept { return about; }
-    StripPlaceholder& getStrip() noexcept { return strip; }
-    juce::Component& getMainPanel() noexcept { return *mainPanel; }
-    juce::Slider& getOutputGain() noexcept { return *outputGain; }
+    VuvorozezHeaderComponent& getStrip() noexcept { return strip; }
+    VelmoraMainComponent& getMainPanel() noexcept { return *mainPanel; }
+    VelmoraSliderControl& getOutputGain() noexcept { return *outputGain; }
+    halvex::ChangeWatcher& getChangeWatcher() noexcept { return watcher; }
     VelmoraHeaderLookAndFeel& getProductHeaderLookAndFeel() noexcept { return productHeaderLookAndFeel; }
 
 private:
-    void sliderValueChanged (juce::Slider*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::SharedResourcePointer<VelmoraLookAndFeel> velmoraLookAndFeel;
     VelmoraProcessor& processor;
     AboutComponent about;
     VelmoraHeaderLookAndFeel productHeaderLookAndFeel;
-    StripPlaceholder strip;
-    // PLACEHOLDERS until the main panel and the widgets land: an empty panel, and a plain
-    // slider that shows the output gain without attachment (it changes nothing).
-    std::unique_ptr<juce::Component> mainPanel;
-    std::unique_ptr<juce::Slider> outputGain;
+    VuvorozezHeaderComponent strip;
+    // Every control hears about its parameters through this; it outlives them.
+    halvex::ChangeWatcher watcher;
+    halvex::ParamWidgetContext widgetContext;
+    std::unique_ptr<VelmoraMainComponent> mainPanel;
+    std::unique_ptr<VelmoraSliderControl> outputGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraEditor)
 };

@@ -147,13 +147,19 @@ void VelmoraSliderControl::frozenFlagChanged (const juce::String&, bool)
     sendChangeMessage();
 }
 
+void VelmoraSliderControl::setTooltipFormatter (std::function<juce::String (float)> formatter)
+{
+    tooltipFormatter = std::move (formatter);
+    updateTooltip();
+}
+
 void VelmoraSliderControl::updateTooltip()
 {
     juce::String text;
     if (parameters.size() == 1)
     {
-        if (parameters[0] != nullptr)
-            text = valueText (*parameters[0]);
+        if (auto* p = parameters[0]; p != nullptr)
+            text = tooltipFormatter != nullptr ? tooltipFormatter (p->convertFrom0to1 (p->getValue())) : valueText (*p);
     }
     else
     {

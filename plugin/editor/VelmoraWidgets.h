@@ -19,6 +19,10 @@ public:
     juce::Slider& getSlider() noexcept { return slider; }
     juce::Label& getLabel() noexcept { return label; }
 
+    /** The tooltip of a one-parameter control from its value in the parameter's units,
+        instead of the parameter's own text. */
+    void setTooltipFormatter (std::function<juce::String (float)>);
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void colourChanged() override;
@@ -41,6 +45,7 @@ private:
     std::unique_ptr<halvex::SliderParamAttachment> attachment;
     std::unique_ptr<halvex::TwoValueSliderAttachment> twoValueAttachment;
     std::vector<int> tooltipWatches;
+    std::function<juce::String (float)> tooltipFormatter;
 };
 
 /** The on/off toggle; its tooltip says what a click would do. Message thread only. */

@@ -283,7 +283,7 @@ TEST_F (EditorFixture, OpeningChangesNoParameterAndLeavesThePresetUnmodified)
         EXPECT_EQ (processor->getParameters()[i]->getValue(), before[i]) << processor->getParameters()[i]->getName (64);
     EXPECT_EQ (processor->getPresetManager()->isModified(), modifiedBefore);
     EXPECT_FALSE (processor->getUndoManager().canUndo());
-    EXPECT_EQ (editor->getOutputGain().getTooltip(),
+    EXPECT_EQ (editor->getOutputGain().getSlider().getTooltip(),
                VelmoraEditor::outputGainTooltip (tree.getParameter ("OutputGain")->convertFrom0to1 (0.7f)));
 }
 
@@ -448,7 +448,7 @@ TEST_F (EditorFixture, SnapshotShowsBarsAndPanelInTheirColours)
     const auto bar = editor->getHeaderBar().findColour (halvex::colourIds::barBackground);
     EXPECT_EQ (pixel (image, 450, 10), bar);
     EXPECT_EQ (pixel (image, 450, 290), bar);
-    EXPECT_EQ (pixel (image, 100, 200), VelmoraLookAndFeel().backgroundColour);
+    EXPECT_EQ (pixel (image, 3, 250), VelmoraLookAndFeel().backgroundColour); // the panel's left margin
 }
 
 TEST_F (EditorFixture, SecondEditorSharesTheFrameworkLookAndFeel)
