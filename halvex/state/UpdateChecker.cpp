@@ -1,5 +1,7 @@
 #include "halvex/state/UpdateChecker.h"
 
+#include "halvex/state/UntrustedText.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -42,6 +44,9 @@ namespace
 
     // An editor opened and closed at once costs no request.
     constexpr auto versionGracePeriod = std::chrono::milliseconds (245);
+
+    // The longest answer read: the version pairs are a few dozen bytes, a change log a page.
+    constexpr int maxAnswerBytes = 1 << 20;
 } // namespace
 
 /** What a request's thread shares with its checker. The thread owns one reference, the
@@ -94,8 +99,14 @@ void UpdateChecker::runRequest (Request& r)
     juce::String answer;
     const bool answered = stream != nullptr && stream->connect (nullptr) && ! isCancelled();
 
+    // Anything longer than a page, or not well-formed UTF-8, is no answer.
     if (answered)
-        answer = stream->readEntireStreamAsString();
+    {
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock (bytes, maxAnswerBytes + 1);
+        if (bytes.getSize() <= (size_t) maxAnswerBytes)
+            answer = UntrustedText::fromUtf8 (bytes.getData(), bytes.getSize());
+    }
 
     // The transfer ends here, before anyone hears the request has finished: whoever waits for
     // that (a test, a process about to exit) finds no libcurl work still going on.

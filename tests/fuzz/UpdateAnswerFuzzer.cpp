@@ -2,6 +2,7 @@
 // as a version and ranked the way the checker compares it with the running one.
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "halvex/state/UntrustedText.h"
 #include "halvex/state/UpdateChecker.h"
 
 namespace
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // As the checker reads its answer off the stream.
-    const auto answer = juce::String::createStringFromData (data, (int) size);
+    const auto answer = halvex::UntrustedText::fromUtf8 (data, size);
     const auto values = halvex::UpdateChecker::parseAnswer (answer);
 
     rank (answer);

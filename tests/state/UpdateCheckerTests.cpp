@@ -1,11 +1,14 @@
 // The update checker against an HTTP server this test runs on the loopback address: the
 // answers a server may give, one that is not there, one that never answers, and the rules
 // an editor applies to the result. Nothing here leaves 127.0.0.1.
+#include "halvex/state/UntrustedText.h"
 #include "halvex/state/UpdateChecker.h"
 #include "tests/state/StateTestSupport.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace
 {
@@ -28,7 +31,8 @@ public:
         stopThread (5000);
     }
 
-    void route (const juce::String& path, int status, const juce::String& body)
+    // The body goes out byte for byte, so answers may hold what no juce::String would keep.
+    void route (const juce::String& path, int status, const std::string& body)
     {
         const std::lock_guard<std::mutex> lock (mutex);
         routes[path] = { status, body };
@@ -64,7 +68,7 @@ private:
             }
 
             const auto path = request.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
-            std::pair<int, juce::String> answer { 404, "<html>Sorry, the page you're looking for is not available.</html>" };
+            std::pair<int, std::string> answer { 404, "<html>Sorry, the page you're looking for is not available.</html>" };
             {
                 const std::lock_guard<std::mutex> lock (mutex);
                 seen.add (path);
@@ -78,7 +82,7 @@ private:
                 continue;
             }
 
-            const auto body = answer.second.toStdString();
+            const auto& body = answer.second;
             const auto head = "HTTP/1.1 " + std::to_string (answer.first) + (answer.first == 200 ? " OK" : " Not Found")
                               + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string (body.size())
                               + "\r\nConnection: close\r\n\r\n";
@@ -90,7 +94,7 @@ private:
     juce::StreamingSocket listener;
     const bool silent;
     mutable std::mutex mutex;
-    std::map<juce::String, std::pair<int, juce::String>> routes;
+    std::map<juce::String, std::pair<int, std::string>> routes;
     juce::StringArray seen;
 };
 
@@ -164,6 +168,34 @@ TEST (UpdateVersion, ScoresReleasesAboveTheirBetas)
     EXPECT_EQ (answer["note"], "a;b:c");
 }
 
+TEST (UntrustedText, OnlyWellFormedUtf8BecomesAString)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool wellFormed;
+    };
+    const Case cases[] {
+        { "macVersion:1.2.0", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8", true },
+        { "\xc0\x80", false },         // overlong NUL
+        { "\xe0\x80\xaf", false },     // overlong '/'
+        { "\xed\xa0\x80", false },     // a surrogate
+        { "\xf4\x90\x80\x80", false }, // past U+10FFFF
+        { "\xe9", false },             // a lone lead byte
+        { "ab\xe2\x82", false },       // cut off at the end
+        { "\x89\x89", false },         // continuation bytes alone
+        { "\xf8\x88\x80\x80\x80", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto size = std::strlen (c.bytes);
+        EXPECT_EQ (halvex::UntrustedText::isWellFormedUtf8 (c.bytes, size), c.wellFormed) << c.bytes;
+        EXPECT_EQ (halvex::UntrustedText::fromUtf8 (c.bytes, size).isEmpty(), ! c.wellFormed) << c.bytes;
+    }
+    EXPECT_FALSE (halvex::UntrustedText::isWellFormedUtf8 ("a\0b", 3)) << "NUL inside";
+}
+
 TEST_F (UpdateCheck, ReportsOnlyAStrictlyNewerVersion)
 {
     struct Case
@@ -183,6 +215,8 @@ TEST_F (UpdateCheck, ReportsOnlyAStrictlyNewerVersion)
         { "beta of this one", 200, "macVersion:1.1.0 beta 9", false, 0 },
         { "no macVersion", 200, "winVersion:3.0.0;macReleaseDate:12", false, 12 },
         { "garbage", 200, "\x01\x02<<;;:::;\"", false, 0 },
+        // Not well-formed UTF-8 (an overlong NUL): the whole answer is refused.
+        { "malformed UTF-8", 200, "macVersion:9.9.9;note:\xc0\x80", false, 0 },
         { "missing page", 404, "the page you're looking for is not available", false, 0 },
     };
 
