@@ -4,8 +4,8 @@
 #include "plugin/editor/VelmoraEditor.h"
 #include "plugin/editor/VelmoraEditorFactory.h"
 #include "plugin/processor/VelmoraProcessor.h"
+#include "tools/validate/harness/XErrorHandler.h"
 
-#include <dlfcn.h>
 #include <iostream>
 #include <sys/resource.h>
 #include <thread>
@@ -17,16 +17,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// Xlib's default error handler exits on the harmless errors JUCE raises without a window manager.
-void installXErrorHandler()
-{
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL))
-    {
-        using Handler = int (*) (void*, void*);
-        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-    }
-}
 
 void pumpMessages (double ms)
 {
@@ -95,7 +85,7 @@ int main (int argc, char** argv)
     const double idleSeconds = argc >= 4 && juce::String (argv[2]) == "--idle-seconds" ? juce::String (argv[3]).getDoubleValue() : 5.0;
     out.createDirectory();
 
-    installXErrorHandler();
+    Validate::installXErrorHandler();
     const juce::ScopedJuceInitialiser_GUI gui;
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {

@@ -9,11 +9,11 @@
 #include "tools/validate/harness/Battery.h"
 #include "tools/validate/harness/RealtimeWatch.h"
 #include "tools/validate/harness/Registry.h"
+#include "tools/validate/harness/XErrorHandler.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <iostream>
 #include <thread>
@@ -21,18 +21,6 @@
 
 namespace
 {
-// Hosts install an X error handler (their toolkit does); JUCE only does so in its own
-// applications. Without one, Xlib's default exits on the first harmless error, such as a
-// property JUCE sets with an atom a server without a window manager lacks.
-void installXErrorHandler()
-{
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL))
-    {
-        using Handler = int (*) (void*, void*);
-        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-    }
-}
 
 void printUsage (const char* name)
 {
@@ -97,7 +85,7 @@ int runHere (const Validate::Options& options, bool child, const Validate::Tool&
     {
         // Makes this thread the message thread, which VST3 and LV2 instantiation require.
         const juce::ScopedJuceInitialiser_GUI juce;
-        installXErrorHandler();
+        Validate::installXErrorHandler();
         Validate::Battery battery (options);
         Validate::Checks::declareAll (battery);
 
