@@ -7,7 +7,7 @@ namespace
 // The skew that puts 3000 Hz at the middle of the cutoffs' travel.
 constexpr float frequencySkew = 0.36427587f;
 
-std::array<VelmoraParameterSpec, VelmoraParameters::count> buildTable()
+std::array<VelmoraParameterInfo, VelmoraParameters::count> buildTable()
 {
     const Param100TextHelper percent;
     const DelayTextHelper delayText (minimumEchoSeconds);
@@ -16,9 +16,9 @@ std::array<VelmoraParameterSpec, VelmoraParameters::count> buildTable()
     const juce::NormalisableRange<float> hundred { 0.0f, 100.0f };
     const juce::NormalisableRange<float> frequency { 20.0f, 20000.0f, 0.0f, frequencySkew };
 
-    std::array<VelmoraParameterSpec, VelmoraParameters::count> rows;
+    std::array<VelmoraParameterInfo, VelmoraParameters::count> rows;
     size_t next = 0;
-    auto add = [&rows, &next] (VelmoraParameterSpec spec) { rows[next++] = std::move (spec); };
+    auto add = [&rows, &next] (VelmoraParameterInfo info) { rows[next++] = std::move (info); };
 
     add ({ "Mode", "Mode", {}, { 0.0f, 15.0f, 1.0f }, 0.0f, VelmoraTexts::modeToText, VelmoraTexts::modeFromText, VelmoraField::mode });
 
@@ -64,13 +64,13 @@ std::array<VelmoraParameterSpec, VelmoraParameters::count> buildTable()
 }
 } // namespace
 
-const std::array<VelmoraParameterSpec, VelmoraParameters::count>& VelmoraParameters::table()
+const std::array<VelmoraParameterInfo, VelmoraParameters::count>& VelmoraParameters::table()
 {
     static const auto rows = buildTable();
     return rows;
 }
 
-const VelmoraParameterSpec* VelmoraParameters::find (const juce::String& id)
+const VelmoraParameterInfo* VelmoraParameters::find (const juce::String& id)
 {
     for (const auto& row : table())
         if (row.id == id)

@@ -23,7 +23,7 @@ enum class VelmoraField
 
 /** One host parameter, declared once: the processor creates it from this row, binds its
     field from it, and the renderer and the editor describe it from it. */
-struct VelmoraParameterSpec
+struct VelmoraParameterInfo
 {
     juce::String id, name, label;
     juce::NormalisableRange<float> range;
@@ -42,8 +42,8 @@ constexpr int count = 20;
 constexpr int versionHint = 1;
 
 /** The twenty rows in host order. Built once; any thread after that. */
-const std::array<VelmoraParameterSpec, count>& table();
+const std::array<VelmoraParameterInfo, count>& table();
 
 /** The row of an ID, or null. */
-const VelmoraParameterSpec* find (const juce::String& id);
+const VelmoraParameterInfo* find (const juce::String& id);
 } // namespace VelmoraParameters

@@ -35,14 +35,14 @@ juce::NormalisableRange<float> nanReadsAsDefault (const juce::NormalisableRange<
     return guarded;
 }
 
-std::unique_ptr<Parameter> makeParameter (const VelmoraParameterSpec& spec)
+std::unique_ptr<Parameter> makeParameter (const VelmoraParameterInfo& info)
 {
-    return std::make_unique<Parameter> (juce::ParameterID { spec.id, VelmoraParameters::versionHint }, spec.name,
-                                        nanReadsAsDefault (spec.range, spec.defaultValue), spec.defaultValue,
+    return std::make_unique<Parameter> (juce::ParameterID { info.id, VelmoraParameters::versionHint }, info.name,
+                                        nanReadsAsDefault (info.range, info.defaultValue), info.defaultValue,
                                         Attributes()
-                                            .withLabel (spec.label)
-                                            .withStringFromValueFunction ([f = spec.toText] (float v, int) { return f (v); })
-                                            .withValueFromStringFunction (spec.fromText));
+                                            .withLabel (info.label)
+                                            .withStringFromValueFunction ([f = info.toText] (float v, int) { return f (v); })
+                                            .withValueFromStringFunction (info.fromText));
 }
 } // namespace
 
@@ -90,14 +90,14 @@ VelmoraProcessor::VelmoraProcessor (const Options& options)
 VelmoraProcessor::~VelmoraProcessor()
 {
     for (auto& binding : bindings)
-        if (binding.spec != nullptr)
-            getValueTreeState().removeParameterListener (binding.spec->id, &binding);
+        if (binding.info != nullptr)
+            getValueTreeState().removeParameterListener (binding.info->id, &binding);
 }
 
 void VelmoraProcessor::createParameters()
 {
-    for (const auto& spec : VelmoraParameters::table())
-        getValueTreeState().createAndAddParameter (makeParameter (spec));
+    for (const auto& info : VelmoraParameters::table())
+        getValueTreeState().createAndAddParameter (makeParameter (info));
 
     // The framework replaces this with its own root once the state managers exist.
     getValueTreeState().state = juce::ValueTree ("PARAMS");
@@ -112,7 +112,7 @@ void VelmoraProcessor::registerListeners()
     {
         auto& binding = bindings[i];
         binding.owner = this;
-        binding.spec = &table[i];
+        binding.info = &table[i];
         auto* parameter = getValueTreeState().getParameter (table[i].id);
         jassert (parameter != nullptr);
         getValueTreeState().addParameterListener (table[i].id, &binding);
@@ -122,18 +122,18 @@ void VelmoraProcessor::registerListeners()
 
 void VelmoraProcessor::parameterChanged (const juce::String& id, float value)
 {
-    if (const auto* spec = VelmoraParameters::find (id))
-        storeField (*spec, value);
+    if (const auto* info = VelmoraParameters::find (id))
+        storeField (*info, value);
 }
 
-void VelmoraProcessor::FieldBinding::parameterChanged (const juce::String&, float value) { owner->storeField (*spec, value); }
+void VelmoraProcessor::FieldBinding::parameterChanged (const juce::String&, float value) { owner->storeField (*info, value); }
 
-void VelmoraProcessor::storeField (const VelmoraParameterSpec& spec, float value) noexcept
+void VelmoraProcessor::storeField (const VelmoraParameterInfo& info, float value) noexcept
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    const auto slot = (size_t) juce::jmax (0, spec.modeSlot);
+    const auto slot = (size_t) juce::jmax (0, info.modeSlot);
 
-    switch (spec.field)
+    switch (info.field)
     {
         case VelmoraField::mode:
             // Every value from the last mode up plays the last mode.

@@ -99,11 +99,11 @@ private:
     struct FieldBinding : juce::AudioProcessorValueTreeState::Listener
     {
         VelmoraProcessor* owner = nullptr;
-        const VelmoraParameterSpec* spec = nullptr;
+        const VelmoraParameterInfo* info = nullptr;
         void parameterChanged (const juce::String&, float newValue) override;
     };
 
-    void storeField (const VelmoraParameterSpec&, float value) noexcept;
+    void storeField (const VelmoraParameterInfo&, float value) noexcept;
     void createParameters();
     void registerListeners();
     void handleTransport();

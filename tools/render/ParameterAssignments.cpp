@@ -147,11 +147,11 @@ juce::String describeParameters()
 {
     juce::String out ("index\tID\tname\tlabel\tstart\tend\tdefault\tdefault text\n");
     int index = 0;
-    for (const auto& spec : VelmoraParameters::table())
+    for (const auto& info : VelmoraParameters::table())
     {
-        const auto& range = spec.range;
-        out << index++ << '\t' << spec.id << '\t' << spec.name << '\t' << spec.label << '\t' << realText (range.start) << '\t'
-            << realText (range.end) << '\t' << realText (spec.defaultValue) << '\t' << spec.toText (spec.defaultValue) << '\n';
+        const auto& range = info.range;
+        out << index++ << '\t' << info.id << '\t' << info.name << '\t' << info.label << '\t' << realText (range.start) << '\t'
+            << realText (range.end) << '\t' << realText (info.defaultValue) << '\t' << info.toText (info.defaultValue) << '\n';
     }
     return out;
 }

@@ -25,9 +25,9 @@ import xml.etree.ElementTree as ElementTree
 from array import array
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("lv2_host_audio", os.path.join(here, "../../../scripts/lv2-host-audio.py"))
-lv2 = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(lv2)
+source = importlib.util.spec_from_file_location("lv2_host_audio", os.path.join(here, "../../../scripts/lv2-host-audio.py"))
+lv2 = importlib.util.module_from_spec(source)
+source.loader.exec_module(lv2)
 
 RATE = 48000
 # Ardour and velmora-render run the same processor code on the same samples. The settings

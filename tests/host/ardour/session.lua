@@ -156,13 +156,13 @@ local function create(lv2Uri, presetLabel)
 	if not vst3Id then fail("Ardour lists no VST3 named Velmora") end
 
 	local tracks = {}
-	for _, spec in ipairs({ { "LV2", lv2Uri, ARDOUR.PluginType.LV2 }, { "VST3", vst3Id, ARDOUR.PluginType.VST3 },
+	for _, entry in ipairs({ { "LV2", lv2Uri, ARDOUR.PluginType.LV2 }, { "VST3", vst3Id, ARDOUR.PluginType.VST3 },
 	                        { "Automated", lv2Uri, ARDOUR.PluginType.LV2 }, { "Preset", lv2Uri, ARDOUR.PluginType.LV2 } }) do
-		local t = Session:new_audio_track(2, 2, nil, 1, spec[1], ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
-		local processor = ARDOUR.LuaAPI.new_plugin(Session, spec[2], spec[3], "")
-		if processor:isnil() then fail("Ardour could not instantiate %s", spec[2]) end
-		if t:add_processor_by_index(processor, 0, nil, true) ~= 0 then fail("Ardour could not insert %s", spec[2]) end
-		tracks[spec[1]] = { track = t, processor = processor }
+		local t = Session:new_audio_track(2, 2, nil, 1, entry[1], ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
+		local processor = ARDOUR.LuaAPI.new_plugin(Session, entry[2], entry[3], "")
+		if processor:isnil() then fail("Ardour could not instantiate %s", entry[2]) end
+		if t:add_processor_by_index(processor, 0, nil, true) ~= 0 then fail("Ardour could not insert %s", entry[2]) end
+		tracks[entry[1]] = { track = t, processor = processor }
 	end
 
 	-- What Ardour shows of each format's parameters.
