@@ -56,6 +56,7 @@ std::unique_ptr<VelmoraProcessor> VelmoraProcessor::create (const Options& optio
 VelmoraProcessor::VelmoraProcessor (const Options& options)
     : halvex::PluginProcessor ("Velmora", "Quarno", "1.1.0"),
       hostIsLive (options.hostIsAbletonLive.value_or (juce::PluginHostType().isAbletonLive())),
+      updateServerOverride (options.updateServerAddress),
       editorFactory (options.createEditor)
 {
     localisation = std::make_unique<VelmoraLocalisedStringsManager> (getGlobalPreferences());
@@ -472,5 +473,8 @@ void VelmoraProcessor::filterWet (int n) noexcept
     }
 }
 
-juce::URL VelmoraProcessor::getUpdateServerAddress() const { return juce::URL (VelmoraConfig::updateServerAddress); }
+juce::URL VelmoraProcessor::getUpdateServerAddress() const
+{
+    return juce::URL (updateServerOverride.value_or (VelmoraConfig::updateServerAddress));
+}
 juce::URL VelmoraProcessor::getProductPageAddress() const { return juce::URL (VelmoraConfig::productPageAddress); }

@@ -43,6 +43,9 @@ public:
         std::optional<bool> hostIsAbletonLive;
         /** Makes the editor; the processor layer knows no screen. None: no editor. */
         std::function<juce::AudioProcessorEditor*(VelmoraProcessor&)> createEditor;
+        /** Where update checks go instead of the maker's server (tests point it at the
+            loopback, so no test ever reaches the network). */
+        std::optional<juce::String> updateServerAddress;
 
         static Options withSeed (juce::int64 fixedSeed)
         {
@@ -165,6 +168,7 @@ private:
     double previousBpm = 120.0;
     bool isPlaying = false, isLooping = false;
     const bool hostIsLive;
+    const std::optional<juce::String> updateServerOverride;
     const std::function<juce::AudioProcessorEditor*(VelmoraProcessor&)> editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraProcessor)

@@ -1,6 +1,7 @@
 // The editor shell: its size rules, layout, update notice, about overlay and the promise that
 // opening it changes nothing in the processor.
 #include "halvex/lookandfeel/HalvexColourIds.h"
+#include "halvex/state/UpdateChecker.h"
 #include "plugin/editor/VelmoraEditor.h"
 #include "plugin/editor/VelmoraEditorFactory.h"
 #include "plugin/processor/VelmoraProcessor.h"
@@ -15,10 +16,18 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+// Update checks go to a closed loopback port: refused at once, never the network.
+VelmoraProcessor::Options loopbackOnly (juce::int64 seed)
+{
+    auto options = VelmoraProcessor::Options::withSeed (seed);
+    options.updateServerAddress = juce::String ("http://127.0.0.1:1/velmora/");
+    return options;
+}
+
 struct EditorFixture : ::testing::Test
 {
     ScopedFolderRoot folders;
-    std::unique_ptr<VelmoraProcessor> processor = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (1));
+    std::unique_ptr<VelmoraProcessor> processor = VelmoraProcessor::create (loopbackOnly (1));
     std::unique_ptr<VelmoraEditor> editor;
 
     void open (bool checkUpdates = false)
@@ -33,6 +42,10 @@ struct EditorFixture : ::testing::Test
     {
         editor.reset();
         processor.reset();
+        // No request thread may outlive its test (nor the process's own statics at exit).
+        for (int i = 0; i < 500 && halvex::UpdateChecker::getNumThreadsRunning() > 0; ++i)
+            juce::Thread::sleep (10);
+        EXPECT_EQ (halvex::UpdateChecker::getNumThreadsRunning(), 0);
     }
 
     juce::PropertiesFile& prefs() { return *processor->getGlobalPreferences(); }
@@ -454,7 +467,7 @@ TEST_F (EditorFixture, SnapshotShowsBarsAndPanelInTheirColours)
 TEST_F (EditorFixture, SecondEditorSharesTheFrameworkLookAndFeel)
 {
     open();
-    auto other = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (2));
+    auto other = VelmoraProcessor::create (loopbackOnly (2));
     std::unique_ptr<juce::AudioProcessorEditor> second (createVelmoraEditor (*other));
     auto* shared = &static_cast<VelmoraEditor*> (second.get())->getSharedLookAndFeel();
     EXPECT_EQ (&editor->getSharedLookAndFeel(), shared);
