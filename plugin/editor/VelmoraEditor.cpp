@@ -85,6 +85,23 @@ void VelmoraEditor::resized()
     about.setBounds (0, 0, W, H);
 }
 
+int VelmoraEditor::getControlParameterIndex (juce::Component& c)
+{
+    juce::String id;
+    if (auto* slider = c.findParentComponentOfClass<VelmoraSliderControl>())
+        id = slider->getParamIDs()[0];
+    else if (auto* toggle = c.findParentComponentOfClass<WidgetToggle>())
+        id = toggle->getParamIDs()[0];
+    else if (auto* selector = c.findParentComponentOfClass<AlgoTypeComponent>())
+        id = selector->getParamIDs()[0];
+    else
+        return -1;
+
+    if (auto* parameter = processor.getValueTreeState().getParameter (id))
+        return parameter->getParameterIndex();
+    return -1;
+}
+
 juce::String VelmoraEditor::outputGainTooltip (double dB)
 {
     return TRANS ("Output gain") + ": " + (dB > 0.0 ? "+" : "") + juce::String (dB, 2) + " dB";

@@ -26,6 +26,10 @@ public:
 
     void resized() override;
 
+    /** The host index of the parameter the widget around c (not c itself) drives: the nearest
+        slider control, else toggle, else mode selector; -1 when there is none. */
+    int getControlParameterIndex (juce::Component& c) override;
+
     /** "Output gain: +1.50 dB": two decimals, a plus sign above zero. */
     static juce::String outputGainTooltip (double dB);
 

@@ -422,3 +422,25 @@ TEST_F (EditorFixture, SecondEditorSharesTheFrameworkLookAndFeel)
     EXPECT_EQ (dynamic_cast<halvex::HalvexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     other.reset();
 }
+
+TEST_F (EditorFixture, HostLearnsWhichParameterAComponentDrives)
+{
+    open();
+    auto& panel = editor->getMainPanel();
+    auto indexOf = [this] (const char* id) { return processor->getValueTreeState().getParameter (id)->getParameterIndex(); };
+    struct Case
+    {
+        juce::Component* component;
+        int expected;
+    };
+    const Case cases[] = {
+        { &editor->getOutputGain().getSlider(), indexOf ("OutputGain") },
+        { &panel.getFilter().getSlider(), indexOf (panel.getFilter().getParamIDs()[0].toRawUTF8()) }, // the first of its two
+        { &panel.getEchoDelay().getSlider(), indexOf ("EchoDelay") },
+        { &panel.getAlgorithmSelector().getSlider(), indexOf ("Mode") },
+        { &panel.getEchoToggle(), -1 }, // the widget itself is not among its ancestors
+        { editor.get(), -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (editor->getControlParameterIndex (*c.component), c.expected) << c.component->getName();
+}
