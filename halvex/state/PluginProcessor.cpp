@@ -167,6 +167,13 @@ juce::File PluginProcessor::getUserProductFolder() const { return AppFolders::us
 void PluginProcessor::initialiseStateManagers()
 {
     valueTreeState.state = juce::ValueTree (juce::Identifier (getRootTag()));
+    // The value tree state writes a value into a fresh tree only when the parameter next
+    // changes, and that first write bypasses the undo manager: the first edit of every
+    // parameter could not be undone. Give the new tree every value now.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            valueTreeState.state.getChildWithProperty ("id", ranged->paramID)
+                .setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
 
     freezer = std::make_unique<FrozenPresetStateManager> (*this, &nativeParams, globalPreferences.get());
     processorParams->setFreezer (freezer.get());

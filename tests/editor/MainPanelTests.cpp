@@ -88,15 +88,9 @@ struct MainPanel : ::testing::Test
     }
     halvex::FrozenPresetStateManager& freezer() { return *processor->getFreezer(); }
 
-    /** The parameter tree records an undo step for a parameter only once its state holds a
-        value for it, which it writes (without undo) at the parameter's first change. */
-    void startUndoableSession()
-    {
-        for (auto* p : processor->getParameters())
-            p->setValueNotifyingHost (p->getValue());
-        settle();
-        processor->getUndoManager().clearUndoHistory();
-    }
+    /** A fresh instance: its very first edits must be undoable too (the parameter tree
+        writes a value it does not hold yet without an undo step). */
+    void startUndoableSession() { processor->getUndoManager().clearUndoHistory(); }
 };
 } // namespace
 
