@@ -3,12 +3,15 @@
 #include "halvex/editor/UpdateChangeLogComponent.h"
 #include "plugin/editor/VelmoraEditor.h"
 #include "plugin/editor/VelmoraEditorFactory.h"
+#include "plugin/processor/VelmoraParameterTexts.h"
 #include "plugin/processor/VelmoraProcessor.h"
 #include "tools/validate/harness/XErrorHandler.h"
 
+#include <cstdio>
 #include <iostream>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace juce
 {
@@ -24,6 +27,19 @@ void pumpMessages (double ms)
     while (juce::Time::getMillisecondCounterHiRes() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+/** Resident memory of this process, in bytes. */
+juce::int64 residentBytes()
+{
+    juce::int64 pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return resident * (juce::int64) sysconf (_SC_PAGESIZE);
 }
 
 double cpuSeconds()
@@ -42,19 +58,23 @@ struct CountingHolder : juce::Component
     void childBoundsChanged (juce::Component* c) override { setSize (c->getWidth(), c->getHeight()); }
 };
 
-// JUCE's own blocking loop, so the measure holds the program's cost and nothing of ours.
+// Blocks in the message queue until the time is up, so the measure holds the program's cost
+// and nothing of the waiting. (JUCE's stopDispatchLoop would do, but it also stops every later
+// message from being posted.)
 void idle (double seconds)
 {
     struct Stopper : juce::Timer
     {
+        bool done = false;
         void timerCallback() override
         {
             stopTimer();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
+            done = true;
         }
     } stopper;
     stopper.startTimer ((int) (seconds * 1000.0));
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    while (! stopper.done)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -98,6 +118,7 @@ int main (int argc, char** argv)
     auto second = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (2));
 
     double firstMs = 0, secondMs = 0, firstShownMs = 0;
+    const auto memoryBefore = residentBytes();
     auto editor = openEditor (*first, firstMs);
     CountingHolder holder;
     {
@@ -110,7 +131,9 @@ int main (int argc, char** argv)
             pumpMessages (1);
         firstShownMs = juce::Time::getMillisecondCounterHiRes() - start;
     }
+    const auto memoryFirst = residentBytes();
     auto other = openEditor (*second, secondMs);
+    const auto memorySecond = residentBytes();
     other.reset();
 
     const auto defaultSize = editor->getBounds();
@@ -137,6 +160,36 @@ int main (int argc, char** argv)
     ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("update-notice.png")) && ok;
     editor->changeLogClosed();
 
+    // The main panel in each mode, with the echo on, and a frozen parameter.
+    editor->setSize (defaultSize.getWidth(), defaultSize.getHeight());
+    auto set = [&] (const char* id, float plain)
+    {
+        auto* param = first->getValueTreeState().getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    };
+    auto shoot = [&] (const juce::String& name, float scale = 1.0f)
+    {
+        pumpMessages (100); // the controls follow their parameters on the message thread
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, scale), out.getChildFile (name + ".png")) && ok;
+    };
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        set ("Mode", (float) mode);
+        shoot ("mode-" + juce::String (chorusModeName (mode)).toLowerCase());
+    }
+    set ("Mode", 0.0f);
+    set ("EchoEnable", 1.0f);
+    set ("EchoDelay", 40.0f);
+    set ("EchoFeedback", 35.0f);
+    shoot ("echo-on");
+    set ("EchoEnable", 0.0f);
+    first->getFreezer()->setFrozen ("RetroDepth", true);
+    first->getFreezer()->setFrozen ("Mix", true);
+    shoot ("frozen-depth-and-mix");
+    first->getFreezer()->setFrozen ("RetroDepth", false);
+    first->getFreezer()->setFrozen ("Mix", false);
+    shoot ("scale-2", 2.0f);
+
     holder.removeFromDesktop();
     holder.removeChildComponent (editor.get());
     editor.reset();
@@ -148,6 +201,8 @@ int main (int argc, char** argv)
 
     std::cout << "default size: " << defaultSize.getWidth() << " x " << defaultSize.getHeight() << "\n"
               << "open (construct): first " << juce::String (firstMs, 1) << " ms, second " << juce::String (secondMs, 1) << " ms\n"
+              << "memory: first editor +" << juce::String ((double) (memoryFirst - memoryBefore) / 1048576.0, 1) << " MB resident, second +"
+              << juce::String ((double) (memorySecond - memoryFirst) / 1048576.0, 1) << " MB\n"
               << "first on screen and painted: " << juce::String (firstShownMs, 1) << " ms more\n"
               << "idle " << idleSeconds << " s: " << idleFrames << " frames painted, CPU " << juce::String (100.0 * cpu / idleSeconds, 2)
               << " %\n"
