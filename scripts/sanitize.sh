@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sanitizer stages: builds the unit tests with a sanitizer into their own build folder and
 # runs them. Usage: scripts/sanitize.sh KIND [ctest -R regex]
-#   thread   ThreadSanitizer over the tests that share state between threads (GCC)
+#   thread   ThreadSanitizer over the tests that share state between threads (GCC); not the
+#            editor tests, whose code runs on the message thread alone and gets its one
+#            sanitizer pass below (so this stage compiles no GUI layer)
 #   address  AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer over the unit
-#            and tool tests and the fuzzers' seed inputs (clang). The same folder builds the
+#            tests (the editor's included: its asynchronous callbacks are where lifetimes go
+#            wrong), the tool tests and the fuzzers' seed inputs (clang). The same folder builds the
 #            fuzzers (scripts/fuzz.sh), so CI compiles JUCE with these flags only once.
 # KIND may be followed by --build-only [target...]: configure and build (those targets), run nothing.
 set -euo pipefail
@@ -18,7 +21,7 @@ case "$kind" in
   thread)
     flags="-fsanitize=thread -fno-omit-frame-pointer"; linkFlags="-fsanitize=thread"
     build="$root/build-tsan"; labels="unit"
-    configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TOOLS=OFF) ;;
+    configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TOOLS=OFF -DVELMORA_BUILD_EDITOR_TESTS=OFF) ;;
   address)
     # -O1 and line tables only: the build of JUCE dominates this stage, and line numbers are
     # all a report needs. fuzzer-no-link adds the coverage hooks the fuzzers feed on; the
