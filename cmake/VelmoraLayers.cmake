@@ -12,7 +12,9 @@
 # velmora_add_layer(name SOURCES ... [LINKS ...])
 function(velmora_add_layer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  # Built when something links it: a build without editor tests or plug-ins (the
+  # ThreadSanitizer stage) compiles no GUI layer.
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC velmora_juce ${ARG_LINKS} PRIVATE velmora_warnings velmora_hidden_symbols)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
