@@ -300,6 +300,12 @@ juce::Button* HalvexLookAndFeel::createDocumentWindowButton (int buttonType)
     return new HalvexLookAndFeel_DocumentWindowButton ("close", juce::Colour (0xffdd1100), shape, shape);
 }
 
+// The message label keeps its own plain look-and-feel; the layout is the dialog's formula.
+void HalvexLookAndFeel::layoutConfirmDialog (ConfirmDialogComponent& dialog, juce::Label&, juce::TextButton&, juce::TextButton&)
+{
+    dialog.applyDefaultLayout();
+}
+
 void HalvexLookAndFeel::drawFilledPathButton (juce::Graphics& g, FilledPathButton& button, bool isMouseOver, bool isButtonDown)
 {
     drawFilledPathButtonIcon (g, button, isMouseOver, isButtonDown, 1.0f, 0.0f);

@@ -2,6 +2,7 @@
 
 #include "halvex/editor/FilledPathButton.h"
 #include "halvex/lookandfeel/HalvexFonts.h"
+#include "halvex/windows/ConfirmDialogComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,10 @@ class AnimatedDrawableButton;
     base list when they arrive.
 
     Message thread only, apart from construction (see HalvexFonts). */
-class HalvexLookAndFeel : public juce::LookAndFeel_V3, public FilledPathButton::HalvexLookAndFeelMethods
+class HalvexLookAndFeel :
+    public juce::LookAndFeel_V3,
+    public ConfirmDialogComponent::HalvexLookAndFeelMethods,
+    public FilledPathButton::HalvexLookAndFeelMethods
 {
 public:
     enum FolderIcon
@@ -71,6 +75,8 @@ public:
     juce::Button* createDocumentWindowButton (int buttonType) override;
 
     void drawFilledPathButton (juce::Graphics&, FilledPathButton&, bool isMouseOver, bool isButtonDown) override;
+
+    void layoutConfirmDialog (ConfirmDialogComponent&, juce::Label& message, juce::TextButton& first, juce::TextButton& second) override;
 
     /** Header and footer bars: the bar colour, and a separator along the edge facing the
         editor (the bottom of the header, the top of the footer). */
