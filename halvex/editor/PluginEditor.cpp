@@ -1,8 +1,10 @@
 #include "halvex/editor/PluginEditor.h"
 
+#include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
 #include "halvex/state/PluginProcessor.h"
+#include "halvex/windows/NonModalTopWindow.h"
 
 namespace halvex
 {
@@ -58,6 +60,12 @@ PluginEditor::PluginEditor (PluginProcessor& p) : juce::AudioProcessorEditor (p)
         allowHiResUI = prefs->getValue ("allowHiResUI", "1") == "1";
     }
 
+    windowsHolder = std::make_unique<PluginWindowsHolder> (pluginProcessor, *this);
+    for (auto& w : windowsHolder->getWindows())
+        if (w != nullptr)
+            w->setLookAndFeel (&windowsLookAndFeel);
+    windowsHolder->getTabbedWindow().setLookAndFeel (&aboutAndPrefsLookAndFeel);
+
     headerBar = std::make_unique<PluginBarComponent> (false);
     headerBar->setLookAndFeel (&headerLookAndFeel);
     addAndMakeVisible (*headerBar);
@@ -92,6 +100,10 @@ PluginEditor::~PluginEditor()
     headerBar->setLookAndFeel (nullptr);
     footerBar.reset();
     headerBar.reset();
+    for (auto& w : windowsHolder->getWindows())
+        if (w != nullptr)
+            w->setLookAndFeel (nullptr);
+    windowsHolder.reset();
     if (updateChecker != nullptr)
         updateChecker->removeListener (this);
     updateChecker.reset(); // returns at once whatever the network does

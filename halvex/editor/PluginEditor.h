@@ -17,6 +17,7 @@ namespace halvex
 
 class PluginProcessor;
 class HalvexLookAndFeel;
+class PluginWindowsHolder;
 
 /** The framework's editor: the framework look-and-feels, the header and footer bars, the
     update notice and the update check, the resizing rules, the window-move detector and
@@ -75,6 +76,7 @@ public:
     juce::ComponentBoundsConstrainer& getSizeConstrainer() noexcept { return constrainer; }
     PluginBarComponent& getHeaderBar() noexcept { return *headerBar; }
     PluginBarComponent& getFooterBar() noexcept { return *footerBar; }
+    PluginWindowsHolder& getWindowsHolder() noexcept { return *windowsHolder; }
     PluginMoveDetector& getMoveDetector() noexcept { return *moveDetector; }
     HalvexLookAndFeel& getSharedLookAndFeel() noexcept { return *sharedLookAndFeel; }
 
@@ -110,6 +112,7 @@ protected:
     AboutAndPrefsLookAndFeel aboutAndPrefsLookAndFeel;
     PluginHeaderLookAndFeel headerLookAndFeel;
     std::unique_ptr<PluginBarComponent> headerBar, footerBar;
+    std::unique_ptr<PluginWindowsHolder> windowsHolder;
 
 private:
     class SizeWatcher;

@@ -1,5 +1,6 @@
 #include "plugin/editor/VelmoraEditor.h"
 
+#include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "plugin/processor/VelmoraConfig.h"
 #include "plugin/processor/VelmoraProcessor.h"
@@ -31,6 +32,24 @@ VelmoraEditor::VelmoraEditor (VelmoraProcessor& p)
                                                          juce::String());
     outputGain->setTooltipFormatter ([] (float dB) { return outputGainTooltip (dB); });
     addAndMakeVisible (*outputGain);
+
+    auto& windows = getWindowsHolder();
+    auto& tabs = windows.getTabbedComponent();
+    // placeholders until VelmoraPrefsComp and TipsComponent land
+    for (auto* page : { "Preferences", "Tips" })
+    {
+        tabs.addTab (TRANS (page), juce::Colours::transparentBlack, new juce::Component (page), true);
+        for (int i = 0; i < tabs.getNumTabs(); ++i)
+            tabs.getTabbedButtonBar().getTabButton (i)->setTriggeredOnMouseDown (true);
+    }
+
+    windows.tabbedRelative = { 0.0f, 0.0f, 0.35f, 0.75f };
+    windows.freezerRelative = { 0.0f, 0.0f, 0.25f, 0.7f };
+    windows.saveRelative = { 0.0f, 0.0f, 0.3f, 0.7f };
+    windows.browserRelative = { 0.0f, 0.0f, 0.45f, 0.7f };
+    windows.confirmRelative = { 0.0f, 0.0f, 0.33f, 0.3f };
+    windows.titleBarScale = 0.04f;
+    windows.tabDepthScale = 0.06f;
 
     setInitialSize();
     headerBar->setLookAndFeel (&productHeaderLookAndFeel);
