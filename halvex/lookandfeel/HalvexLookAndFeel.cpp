@@ -391,3 +391,46 @@ std::unique_ptr<AnimatedDrawableButton> HalvexLookAndFeel::createHeaderButton (i
 }
 
 } // namespace halvex
+
+//==============================================================================
+namespace halvex
+{
+
+void HalvexLookAndFeel::layoutPresetsFreezer (PresetsFreezerComponent& panel) { panel.applyDefaultLayout(); }
+
+void HalvexLookAndFeel::drawPresetsFreezerBackground (juce::Graphics& g, PresetsFreezerComponent& panel)
+{
+    panel.paintDefaultBackground (g, getHairline());
+}
+
+int HalvexLookAndFeel::getButtonsListBoxPreferredRowHeight (ButtonsListBox& list) { return list.getPreferredRowHeight(); }
+
+void HalvexLookAndFeel::drawButtonsListBoxRow (juce::Graphics& g, ButtonsListBox& list, juce::Button& row, bool selected, bool isMouseOver,
+                                               bool isButtonDown)
+{
+    const auto area = row.getLocalBounds().toFloat();
+    const auto h = area.getHeight();
+
+    if (selected)
+        g.fillAll (list.findColour (colourIds::windowAccent).withMultipliedAlpha (0.5f));
+
+    auto hover = isMouseOver && row.isEnabled() ? 1.0f : 0.0f;
+    if (auto* animator = GenericComponentAnimator::find (row); animator != nullptr && animator->isAnimating())
+        hover = animator->getHoverProgress();
+    if (hover > 0.0f)
+        g.fillAll (juce::Colours::black.withAlpha (0.06f * hover));
+
+    const auto box = juce::jmax (1.0f, std::round (0.6f * h));
+    const auto boxX = 0.3f * h;
+    drawTickBox (g, row, boxX, 0.5f * (h - box), box, box, selected, row.isEnabled(), isMouseOver, isButtonDown);
+
+    const auto textX = juce::roundToInt (boxX + box + 0.3f * h);
+    auto colour = list.findColour (juce::Label::textColourId);
+    if (! row.isEnabled())
+        colour = colour.withMultipliedAlpha (0.5f);
+    g.setColour (colour);
+    g.setFont (regularFont.withHeight (juce::jmax (1.0f, 0.6f * juce::jmin (h, 30.0f))));
+    g.drawFittedText (row.getButtonText(), textX, 0, row.getWidth() - textX - 2, row.getHeight(), juce::Justification::centredLeft, 1);
+}
+
+} // namespace halvex

@@ -2,7 +2,9 @@
 
 #include "halvex/editor/FilledPathButton.h"
 #include "halvex/lookandfeel/HalvexFonts.h"
+#include "halvex/windows/ButtonsListBox.h"
 #include "halvex/windows/ConfirmDialogComponent.h"
+#include "halvex/windows/PresetsFreezerComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,6 +28,8 @@ class AnimatedDrawableButton;
     Message thread only, apart from construction (see HalvexFonts). */
 class HalvexLookAndFeel :
     public juce::LookAndFeel_V3,
+    public PresetsFreezerComponent::HalvexLookAndFeelMethods,
+    public ButtonsListBox::HalvexLookAndFeelMethods,
     public ConfirmDialogComponent::HalvexLookAndFeelMethods,
     public FilledPathButton::HalvexLookAndFeelMethods
 {
@@ -77,6 +81,14 @@ public:
     void drawFilledPathButton (juce::Graphics&, FilledPathButton&, bool isMouseOver, bool isButtonDown) override;
 
     void layoutConfirmDialog (ConfirmDialogComponent&, juce::Label& message, juce::TextButton& first, juce::TextButton& second) override;
+
+    void layoutPresetsFreezer (PresetsFreezerComponent&) override;
+    void drawPresetsFreezerBackground (juce::Graphics&, PresetsFreezerComponent&) override;
+
+    int getButtonsListBoxPreferredRowHeight (ButtonsListBox&) override;
+    /** A tick box and the row's text; a selected row on the window accent. */
+    void drawButtonsListBoxRow (juce::Graphics&, ButtonsListBox&, juce::Button& row, bool selected, bool isMouseOver,
+                                bool isButtonDown) override;
 
     /** Header and footer bars: the bar colour, and a separator along the edge facing the
         editor (the bottom of the header, the top of the footer). */
