@@ -256,6 +256,13 @@ void PluginEditor::changeLogReceived (UpdateChecker&, const juce::String& change
     updateNotice.setEnabled (true);
 }
 
+void PluginEditor::setCheckVersionOnStartup (bool on)
+{
+    checkVersionOnStartup = on;
+    if (auto* prefs = pluginProcessor.getGlobalPreferences())
+        prefs->setValue ("checkVersionOnStartup", on ? "1" : "0");
+}
+
 void PluginEditor::changeLogClosed()
 {
     updateNoticeShowing = false;

@@ -73,6 +73,9 @@ public:
     UpdateChecker* getUpdateChecker() noexcept { return updateChecker.get(); }
     UpdateChangeLogComponent& getUpdateNotice() noexcept { return updateNotice; }
     bool isUpdateNoticeShowing() const noexcept { return updateNoticeShowing; }
+    /** The preferences' update-check switch: kept here and stored as "checkVersionOnStartup". */
+    bool getCheckVersionOnStartup() const noexcept { return checkVersionOnStartup; }
+    void setCheckVersionOnStartup (bool);
     juce::ComponentBoundsConstrainer& getSizeConstrainer() noexcept { return constrainer; }
     PluginBarComponent& getHeaderBar() noexcept { return *headerBar; }
     PluginBarComponent& getFooterBar() noexcept { return *footerBar; }
