@@ -1,8 +1,14 @@
 // Opens the editor on the X display, writes PNG snapshots of it and reports how long it took
 // to open and what an idle editor costs. Run under Xvfb by scripts/screenshot.sh.
 #include "halvex/editor/UpdateChangeLogComponent.h"
+#include "halvex/lookandfeel/AboutAndPrefsLookAndFeel.h"
+#include "halvex/lookandfeel/HalvexColourIds.h"
+#include "halvex/lookandfeel/PluginWindowsLookAndFeel.h"
+#include "halvex/windows/AnimatedTabbedComponent.h"
+#include "halvex/windows/PresetsFreezerComponent.h"
 #include "plugin/editor/VelmoraEditor.h"
 #include "plugin/editor/VelmoraEditorFactory.h"
+#include "plugin/editor/VelmoraPrefsComp.h"
 #include "plugin/processor/VelmoraParameterTexts.h"
 #include "plugin/processor/VelmoraProcessor.h"
 #include "tools/validate/harness/XErrorHandler.h"
@@ -85,6 +91,22 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && png.writeImageToStream (image, out);
 }
 
+/** A secondary window as the editor shows it: title bar, frame and content, off the desktop. */
+juce::Image windowShot (juce::Component& content, juce::LookAndFeel& lf, const juce::String& title, int w, int h)
+{
+    juce::DialogWindow window (title, lf.findColour (halvex::colourIds::windowBackground), true, false);
+    window.setLookAndFeel (&lf);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (20);
+    window.setContentNonOwned (&content, false);
+    window.setSize (w, h);
+    window.setVisible (true);
+    auto image = window.createComponentSnapshot (window.getLocalBounds());
+    window.clearContentComponent();
+    window.setLookAndFeel (nullptr);
+    return image;
+}
+
 std::unique_ptr<VelmoraEditor> openEditor (VelmoraProcessor& p, double& ms)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -138,6 +160,40 @@ int main (int argc, char** argv)
 
     const auto defaultSize = editor->getBounds();
     bool ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("default.png"));
+
+    // The freezer window, a few parameters frozen.
+    {
+        halvex::PluginWindowsLookAndFeel lf;
+        auto& freezer = *first->getFreezer();
+        for (auto* id : { "Mode", "RetroDepth", "Mix" })
+            freezer.setFrozen (id, true);
+        halvex::PresetsFreezerComponent panel (freezer, halvex::PresetsFreezerComponent::parametersOf (*first, &first->getNativeParams()));
+        panel.setLookAndFeel (&lf);
+        ok = writePng (windowShot (panel, lf, "Freeze Parameters", 300, 300), out.getChildFile ("freezer.png")) && ok;
+        panel.setLookAndFeel (nullptr);
+        freezer.unfreezeAll();
+    }
+
+    // The preferences window in each language: opened in that language, then the language
+    // chosen again so its notice shows.
+    for (const auto* code : { "en", "fr", "es", "pt" })
+    {
+        halvex::AboutAndPrefsLookAndFeel lf;
+        auto& localisation = first->getLocalisation();
+        localisation.setLanguage (code);
+        halvex::AnimatedTabbedComponent tabs;
+        tabs.setLookAndFeel (&lf);
+        auto* page = new VelmoraPrefsComp (localisation, true, {});
+        tabs.addPage (TRANS ("Preferences"), page);
+        tabs.addPage (TRANS ("Tips"), new juce::Component());
+        tabs.setTabBarDepth (24);
+        const auto id = page->getLanguageBox().getSelectedId();
+        page->getLanguageBox().setSelectedId (id == 1 ? 2 : 1, juce::dontSendNotification);
+        page->getLanguageBox().setSelectedId (id, juce::sendNotificationSync);
+        ok = writePng (windowShot (tabs, lf, first->getName(), 420, 300), out.getChildFile (juce::String ("prefs-") + code + ".png")) && ok;
+        tabs.setLookAndFeel (nullptr);
+    }
+    first->getLocalisation().setLanguage ("en");
 
     // Idle: settle, then count frames and CPU with nothing happening.
     pumpMessages (500);
