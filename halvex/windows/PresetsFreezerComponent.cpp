@@ -163,7 +163,7 @@ void PresetsFreezerComponent::buttonClicked (juce::Button* b)
         freezer.unfreezeAll();
     else if (b == close.get())
         if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-            window->closeButtonPressed();
+            window->setVisible (false); // the window gives the editor back as it hides
 }
 
 void PresetsFreezerComponent::buttonsListBoxSelectionChanged (ButtonsListBox&)

@@ -287,3 +287,21 @@ TEST_F (FreezerPanel, CheckedParametersKeepTheirValueThroughPresetLoadsAndShowFr
     EXPECT_FLOAT_EQ (mix.getValue(), 0.25f);
     file.deleteFile();
 }
+
+TEST_F (FreezerPanel, CloseShowsOnlyInAWindowAndHidesItWithoutChangingTheSet)
+{
+    freezer().setFrozen ("Mix", true);
+    auto panel = makePanel();
+    EXPECT_FALSE (panel->getCloseButton().isVisible());
+
+    juce::DialogWindow window ("Freeze Parameters", juce::Colours::lightgrey, true, false);
+    window.setContentNonOwned (panel.get(), false);
+    window.setSize (300, 320);
+    window.setVisible (true);
+    EXPECT_TRUE (panel->getCloseButton().isVisible());
+
+    click (panel->getCloseButton());
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (frozenIDs (freezer()), juce::StringArray ("Mix"));
+    window.clearContentComponent();
+}
