@@ -4,7 +4,9 @@
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/state/PluginProcessor.h"
 #include "halvex/state/PresetFileManager.h"
+#include "halvex/windows/AnimatedTabbedComponent.h"
 #include "halvex/windows/NonModalTopWindow.h"
+#include "halvex/windows/PresetsFreezerComponent.h"
 
 namespace halvex
 {
@@ -29,7 +31,9 @@ PluginWindowsHolder::PluginWindowsHolder (PluginProcessor& p, PluginEditor& e) :
         std::make_unique<ConfirmDialogComponent> (TRANS ("Update preset with current settings") + "?", TRANS ("cancel"), TRANS ("ok"));
     confirmWindow = makeWindow (TRANS ("Save Preset"), *confirmDialog, confirmConstrainer);
 
-    freezerContent = std::make_unique<juce::Component>();
+    jassert (processor.getFreezer() != nullptr); // made by initialiseStateManagers, before any editor
+    freezerContent = std::make_unique<PresetsFreezerComponent> (
+        *processor.getFreezer(), PresetsFreezerComponent::parametersOf (processor, &processor.getNativeParams()));
     freezerWindow = makeWindow (TRANS ("Freeze Parameters"), *freezerContent, freezerConstrainer);
 
     midiSaveContent = std::make_unique<juce::Component>();
@@ -39,9 +43,7 @@ PluginWindowsHolder::PluginWindowsHolder (PluginProcessor& p, PluginEditor& e) :
     midiBrowserWindow = makeWindow (name + " - MIDI Presets Browser", *midiBrowserContent, browserConstrainer);
     midiBrowserWindow->setContentInsets (juce::BorderSize<int> (10));
 
-    tabbedComponent = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
-    tabbedComponent->setOutline (0);
-    tabbedComponent->setOpaque (false);
+    tabbedComponent = std::make_unique<AnimatedTabbedComponent>();
     tabbedWindow = makeWindow (name, *tabbedComponent, tabbedConstrainer);
     tabbedWindow->setContentInsets (juce::BorderSize<int> (0, 0, 2, 0));
 

@@ -9,10 +9,12 @@
 namespace halvex
 {
 
+class AnimatedTabbedComponent;
 class NonModalTopWindow;
 class PluginEditor;
 class PluginProcessor;
 class PresetFileManager;
+class PresetsFreezerComponent;
 
 /** Builds, owns, sizes and places the editor's secondary windows. Every window is a hidden
     child of the editor, so it floats over the editor's panels and never becomes a desktop
@@ -58,13 +60,13 @@ public:
     NonModalTopWindow& getConfirmWindow() noexcept { return *confirmWindow; }
     ConfirmDialogComponent& getConfirmDialog() noexcept { return *confirmDialog; }
     NonModalTopWindow& getFreezerWindow() noexcept { return *freezerWindow; }
-    juce::Component& getFreezerContent() noexcept { return *freezerContent; }
+    PresetsFreezerComponent& getFreezerContent() noexcept { return *freezerContent; }
     NonModalTopWindow& getMidiSaveWindow() noexcept { return *midiSaveWindow; }
     juce::Component& getMidiSaveContent() noexcept { return *midiSaveContent; }
     NonModalTopWindow& getMidiBrowserWindow() noexcept { return *midiBrowserWindow; }
     juce::Component& getMidiBrowserContent() noexcept { return *midiBrowserContent; }
     NonModalTopWindow& getTabbedWindow() noexcept { return *tabbedWindow; }
-    juce::TabbedComponent& getTabbedComponent() noexcept { return *tabbedComponent; }
+    AnimatedTabbedComponent& getTabbedComponent() noexcept { return *tabbedComponent; }
 
     /** Every window, in the order built; entries whose window is gone are null. */
     const juce::Array<juce::WeakReference<juce::Component>>& getWindows() const noexcept { return windows; }
@@ -97,8 +99,7 @@ private:
     // placeholder until PresetsBrowserTabbedComponent lands
     std::unique_ptr<juce::Component> browserContent;
     std::unique_ptr<NonModalTopWindow> browserWindow;
-    // placeholder until PresetsFreezerComponent lands
-    std::unique_ptr<juce::Component> freezerContent;
+    std::unique_ptr<PresetsFreezerComponent> freezerContent;
     std::unique_ptr<NonModalTopWindow> freezerWindow;
     juce::File fileToOverwrite;
     std::unique_ptr<ConfirmDialogComponent> confirmDialog;
@@ -109,8 +110,7 @@ private:
     // placeholder until PresetsBrowserTabbedComponent lands
     std::unique_ptr<juce::Component> midiBrowserContent;
     std::unique_ptr<NonModalTopWindow> midiBrowserWindow;
-    // placeholder until AnimatedTabbedComponent lands
-    std::unique_ptr<juce::TabbedComponent> tabbedComponent;
+    std::unique_ptr<AnimatedTabbedComponent> tabbedComponent;
     std::unique_ptr<NonModalTopWindow> tabbedWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowsHolder)

@@ -2,6 +2,8 @@
 
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
+#include "halvex/windows/AnimatedTabbedComponent.h"
+#include "plugin/editor/VelmoraPrefsComp.h"
 #include "plugin/processor/VelmoraConfig.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
@@ -35,13 +37,10 @@ VelmoraEditor::VelmoraEditor (VelmoraProcessor& p)
 
     auto& windows = getWindowsHolder();
     auto& tabs = windows.getTabbedComponent();
-    // placeholders until VelmoraPrefsComp and TipsComponent land
-    for (auto* page : { "Preferences", "Tips" })
-    {
-        tabs.addTab (TRANS (page), juce::Colours::transparentBlack, new juce::Component (page), true);
-        for (int i = 0; i < tabs.getNumTabs(); ++i)
-            tabs.getTabbedButtonBar().getTabButton (i)->setTriggeredOnMouseDown (true);
-    }
+    tabs.addPage (TRANS ("Preferences"), new VelmoraPrefsComp (processor.getLocalisation(), getCheckVersionOnStartup(),
+                                                               [this] (bool on) { setCheckVersionOnStartup (on); }));
+    // placeholder until TipsComponent lands
+    tabs.addPage (TRANS ("Tips"), new juce::Component ("Tips"));
 
     windows.tabbedRelative = { 0.0f, 0.0f, 0.35f, 0.75f };
     windows.freezerRelative = { 0.0f, 0.0f, 0.25f, 0.7f };

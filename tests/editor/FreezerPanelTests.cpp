@@ -1,7 +1,9 @@
 // The button list and the freezer panel: their layouts, and one consistent frozen set per
 // user action whichever way the change arrives.
+#include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/lookandfeel/PluginWindowsLookAndFeel.h"
+#include "halvex/windows/NonModalTopWindow.h"
 #include "halvex/windows/PresetsFreezerComponent.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -304,4 +306,31 @@ TEST_F (FreezerPanel, CloseShowsOnlyInAWindowAndHidesItWithoutChangingTheSet)
     EXPECT_FALSE (window.isVisible());
     EXPECT_EQ (frozenIDs (freezer()), juce::StringArray ("Mix"));
     window.clearContentComponent();
+}
+
+TEST_F (FreezerPanel, FreezerWindowOfTheEditorHoldsThePanel)
+{
+    userArea = { 0, 0, 4000, 3000 };
+    open();
+    editor->setSize (1200, 400);
+    auto& holder = editor->getWindowsHolder();
+    auto& panel = holder.getFreezerContent();
+    auto& window = holder.getFreezerWindow();
+
+    holder.showFreezerWindow();
+    ASSERT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getWidth(), 300); // 300 x 280 raised to the minimum
+    EXPECT_EQ (window.getHeight(), 300);
+    EXPECT_EQ (panel.getParentComponent(), &window);
+    EXPECT_TRUE (window.getLocalBounds().contains (panel.getBounds()));
+    EXPECT_TRUE (panel.getCloseButton().isVisible());
+    EXPECT_FALSE (editor->getMainPanel().isEnabled()) << "the window keeps the editor for itself";
+
+    click (row (panel, "Mix"));
+    EXPECT_TRUE (freezer().isFrozen ("Mix"));
+
+    click (panel.getCloseButton());
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_TRUE (editor->getMainPanel().isEnabled());
+    EXPECT_TRUE (freezer().isFrozen ("Mix"));
 }

@@ -1,6 +1,8 @@
 // The preferences page and the tabbed component that holds it.
 #include "halvex/editor/ComponentMouseAnimator.h"
+#include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/windows/AnimatedTabbedComponent.h"
+#include "halvex/windows/NonModalTopWindow.h"
 #include "plugin/editor/VelmoraPrefsComp.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -127,4 +129,33 @@ TEST (AnimatedTabbedComponent, TabsOnTopOpenOnMouseDownOverATransparentPage)
         EXPECT_TRUE (b->getTriggeredOnMouseDown()) << i;
         EXPECT_NE (halvex::GenericComponentAnimator::find (*b), nullptr) << i;
     }
+}
+
+TEST_F (PreferencesPage, TabbedWindowOfTheEditorOpensOnThePreferencesPage)
+{
+    userArea = { 0, 0, 4000, 3000 };
+    open();
+    editor->setSize (1200, 400);
+    auto& holder = editor->getWindowsHolder();
+    auto& tabs = holder.getTabbedComponent();
+    ASSERT_EQ (tabs.getNumTabs(), 2);
+    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Preferences", "Tips" }));
+    EXPECT_EQ (tabs.getTabBarDepth(), 24);
+
+    holder.showTabbedWindow (0);
+    EXPECT_EQ (holder.getTabbedWindow().getBounds().getWidth(), 420);
+    auto* page = dynamic_cast<VelmoraPrefsComp*> (tabs.getCurrentContentComponent());
+    ASSERT_NE (page, nullptr);
+    EXPECT_TRUE (page->isVisible());
+    EXPECT_TRUE (page->getUpdateToggle().isEnabled());
+    EXPECT_TRUE (holder.getTabbedWindow().isVisible());
+    EXPECT_EQ (page->getLanguageBox().getSelectedId(), 1);
+
+    // The switch starts as the editor read it (the fixture turns checks off) and reaches the
+    // editor, which stores it.
+    EXPECT_FALSE (page->getUpdateToggle().getToggleState());
+    page->getUpdateToggle().triggerClick();
+    pumpMessages (20);
+    EXPECT_TRUE (editor->getCheckVersionOnStartup());
+    EXPECT_EQ (prefs().getValue ("checkVersionOnStartup"), "1");
 }

@@ -2,6 +2,7 @@
 // and the save confirmation's answer on disk.
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/state/PresetFileManager.h"
+#include "halvex/windows/AnimatedTabbedComponent.h"
 #include "halvex/windows/NonModalTopWindow.h"
 #include "tests/editor/EditorFixture.h"
 
