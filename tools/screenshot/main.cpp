@@ -1,10 +1,12 @@
 // Opens the editor on the X display, writes PNG snapshots of it and reports how long it took
 // to open and what an idle editor costs. Run under Xvfb by scripts/screenshot.sh.
+#include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/editor/UpdateChangeLogComponent.h"
 #include "halvex/lookandfeel/AboutAndPrefsLookAndFeel.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/lookandfeel/PluginWindowsLookAndFeel.h"
 #include "halvex/windows/AnimatedTabbedComponent.h"
+#include "halvex/windows/NonModalTopWindow.h"
 #include "halvex/windows/PresetsFreezerComponent.h"
 #include "plugin/editor/VelmoraEditor.h"
 #include "plugin/editor/VelmoraEditorFactory.h"
@@ -215,6 +217,19 @@ int main (int argc, char** argv)
     editor->changeLogReceived (*editor->getUpdateChecker(), "Version 1.2.0\n- A fifth chorus mode\n- Faster preset browsing");
     ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("update-notice.png")) && ok;
     editor->changeLogClosed();
+
+    // The freezer and preferences windows as the editor shows them, at 1200 x 400.
+    {
+        auto& windows = editor->getWindowsHolder();
+        first->getFreezer()->setFrozen ("Mix", true);
+        windows.showFreezerWindow();
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("editor-freezer.png")) && ok;
+        windows.getFreezerWindow().setVisible (false);
+        first->getFreezer()->unfreezeAll();
+        windows.showTabbedWindow (0);
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("editor-preferences.png")) && ok;
+        windows.getTabbedWindow().setVisible (false);
+    }
 
     // The main panel in each mode, with the echo on, and a frozen parameter.
     editor->setSize (defaultSize.getWidth(), defaultSize.getHeight());
