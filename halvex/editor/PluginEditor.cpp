@@ -1,5 +1,6 @@
 #include "halvex/editor/PluginEditor.h"
 
+#include "halvex/editor/PluginFooterComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
@@ -69,8 +70,9 @@ PluginEditor::PluginEditor (PluginProcessor& p) : juce::AudioProcessorEditor (p)
     headerBar = std::make_unique<PluginBarComponent> (false);
     headerBar->setLookAndFeel (&headerLookAndFeel);
     addAndMakeVisible (*headerBar);
-    footerBar = std::make_unique<PluginBarComponent> (true);
+    footerBar = std::make_unique<PluginFooterComponent> (this, &pluginProcessor);
     footerBar->setLookAndFeel (&headerLookAndFeel);
+    footerBar->getSaveConfirmationWindow().setLookAndFeel (&windowsLookAndFeel);
     addAndMakeVisible (*footerBar);
 
     setConstrainer (&constrainer);

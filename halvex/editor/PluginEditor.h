@@ -16,6 +16,7 @@ namespace halvex
 {
 
 class PluginProcessor;
+class PluginFooterComponent;
 class HalvexLookAndFeel;
 class PluginWindowsHolder;
 
@@ -78,7 +79,7 @@ public:
     void setCheckVersionOnStartup (bool);
     juce::ComponentBoundsConstrainer& getSizeConstrainer() noexcept { return constrainer; }
     PluginBarComponent& getHeaderBar() noexcept { return *headerBar; }
-    PluginBarComponent& getFooterBar() noexcept { return *footerBar; }
+    PluginFooterComponent& getFooterBar() noexcept { return *footerBar; }
     PluginWindowsHolder& getWindowsHolder() noexcept { return *windowsHolder; }
     PluginMoveDetector& getMoveDetector() noexcept { return *moveDetector; }
     HalvexLookAndFeel& getSharedLookAndFeel() noexcept { return *sharedLookAndFeel; }
@@ -114,7 +115,8 @@ protected:
     PluginWindowsLookAndFeel windowsLookAndFeel;
     AboutAndPrefsLookAndFeel aboutAndPrefsLookAndFeel;
     PluginHeaderLookAndFeel headerLookAndFeel;
-    std::unique_ptr<PluginBarComponent> headerBar, footerBar;
+    std::unique_ptr<PluginBarComponent> headerBar;
+    std::unique_ptr<PluginFooterComponent> footerBar;
     std::unique_ptr<PluginWindowsHolder> windowsHolder;
 
 private:

@@ -379,6 +379,61 @@ juce::Path HalvexLookAndFeel::getHeaderIconPath (int type)
     return p;
 }
 
+juce::Path HalvexLookAndFeel::getFooterIconPath (int icon)
+{
+    constexpr auto pi = juce::MathConstants<float>::pi;
+    juce::Path p;
+
+    if (icon == midiIcon)
+    {
+        // A five-pin socket seen from the front: a ring, the pins on its lower arc, a key notch.
+        juce::Path ring;
+        ring.addEllipse (1.0f, 1.0f, 18.0f, 18.0f);
+        juce::PathStrokeType (2.0f).createStrokedPath (p, ring);
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto angle = pi * (0.75f + 0.25f * (float) i) + pi * 0.5f;
+            p.addEllipse (10.0f + 5.5f * std::cos (angle) - 1.3f, 10.0f + 5.5f * std::sin (angle) - 1.3f, 2.6f, 2.6f);
+        }
+        p.addRectangle (8.8f, 2.8f, 2.4f, 2.4f);
+        return p;
+    }
+
+    if (icon == freezerIcon)
+    {
+        // Three crossed strokes, each with a chevron near both ends.
+        juce::Path lines;
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::Path arm;
+            arm.startNewSubPath (10.0f, 1.0f);
+            arm.lineTo (10.0f, 19.0f);
+            for (const float y : { 4.5f, 15.5f })
+            {
+                const float dir = y < 10.0f ? -1.0f : 1.0f;
+                arm.startNewSubPath (7.0f, y - 3.0f * dir);
+                arm.lineTo (10.0f, y);
+                arm.lineTo (13.0f, y - 3.0f * dir);
+            }
+            arm.applyTransform (juce::AffineTransform::rotation ((float) i * pi / 3.0f, 10.0f, 10.0f));
+            lines.addPath (arm);
+        }
+        juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (p, lines);
+        return p;
+    }
+
+    if (icon == preferencesIcon)
+    {
+        // A gear: eight teeth around a ring with a hole.
+        p.addStar ({ 10.0f, 10.0f }, 8, 7.0f, 9.8f, pi / 8.0f);
+        p.addEllipse (6.5f, 6.5f, 7.0f, 7.0f);
+        p.setUsingNonZeroWinding (false);
+        return p;
+    }
+
+    return p;
+}
+
 std::unique_ptr<AnimatedDrawableButton> HalvexLookAndFeel::createHeaderButton (int type)
 {
     const auto path = getHeaderIconPath (type);

@@ -108,6 +108,16 @@ public:
     /** The outline of a header icon (the previous arrow is the next arrow turned round). */
     static juce::Path getHeaderIconPath (int type);
 
+    enum FooterIcon
+    {
+        midiIcon,
+        freezerIcon,
+        preferencesIcon,
+    };
+
+    /** The footer's icons: a MIDI socket, a snowflake and a gear. */
+    static juce::Path getFooterIconPath (int icon);
+
     const juce::Image& getFolderIcon (FolderIcon) const;
 
     /** A hairline's thickness and the inset that centres it on a pixel row. */

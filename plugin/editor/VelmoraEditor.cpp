@@ -1,5 +1,6 @@
 #include "plugin/editor/VelmoraEditor.h"
 
+#include "halvex/editor/PluginFooterComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/windows/AnimatedTabbedComponent.h"

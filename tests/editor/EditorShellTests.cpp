@@ -1,5 +1,6 @@
 // The editor shell: its size rules, layout, update notice, about overlay and the promise that
 // opening it changes nothing in the processor.
+#include "halvex/editor/PluginFooterComponent.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "tests/editor/EditorFixture.h"
 

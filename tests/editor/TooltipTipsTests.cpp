@@ -1,8 +1,11 @@
+#include "halvex/editor/PluginFooterComponent.h"
 #include "halvex/editor/TooltipDisplayComponent.h"
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
 #include "halvex/windows/TipsComponent.h"
 #include "plugin/editor/VelmoraTips.h"
 #include "tests/editor/EditorFixture.h"
+
+#include <thread>
 
 using halvex::TooltipDisplayComponent;
 
@@ -191,4 +194,36 @@ TEST (TipsPage, EveryTipIsTranslated)
         for (const auto& tip : velmoraTips())
             EXPECT_TRUE (framework.translate (tip) != tip || product.translate (tip) != tip) << code << ": " << tip;
     }
+}
+
+// Tooltip texts change only on the message thread, however the value changed: a parameter
+// moved by a host thread, MIDI switched by a state restore on the host's state thread.
+TEST_F (EditorFixture, TooltipTextsChangeOnlyOnTheMessageThread)
+{
+    open();
+    editor->setSize (900, 300);
+    auto& footer = editor->getFooterBar();
+    auto& gainSlider = editor->getOutputGain();
+    auto tooltipOfGain = [&] { return gainSlider.getSlider().getTooltip(); };
+    const auto gainBefore = tooltipOfGain();
+    ASSERT_EQ (footer.getMidiToggle().getTooltip(), "Enable MIDI");
+
+    std::thread host (
+        [this]
+        {
+            auto* gain = processor->getValueTreeState().getParameter ("OutputGain");
+            gain->setValueNotifyingHost (gain->convertTo0to1 (6.0f));
+            processor->setMidiEnabled (true);
+        });
+    host.join();
+
+    EXPECT_EQ (tooltipOfGain(), gainBefore);
+    EXPECT_EQ (footer.getMidiToggle().getTooltip(), "Enable MIDI");
+    EXPECT_FALSE (footer.getMidiToggle().getToggleState());
+
+    editor->getChangeWatcher().pollNow();
+    processor->dispatchMessageThreadWork();
+    EXPECT_EQ (tooltipOfGain(), "Output gain: +6.00 dB");
+    EXPECT_EQ (footer.getMidiToggle().getTooltip(), "Disable MIDI");
+    EXPECT_TRUE (footer.getMidiToggle().getToggleState());
 }

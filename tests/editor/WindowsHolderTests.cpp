@@ -1,5 +1,6 @@
 // The secondary windows: which exist, how they follow the editor's size and where they sit,
 // and the save confirmation's answer on disk.
+#include "halvex/editor/PluginFooterComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/state/PresetFileManager.h"
 #include "halvex/windows/AnimatedTabbedComponent.h"
