@@ -1,5 +1,6 @@
 // Opens the editor on the X display, writes PNG snapshots of it and reports how long it took
 // to open and what an idle editor costs. Run under Xvfb by scripts/screenshot.sh.
+#include "halvex/editor/PluginFooterComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/editor/UpdateChangeLogComponent.h"
 #include "halvex/lookandfeel/AboutAndPrefsLookAndFeel.h"
@@ -8,9 +9,11 @@
 #include "halvex/windows/AnimatedTabbedComponent.h"
 #include "halvex/windows/NonModalTopWindow.h"
 #include "halvex/windows/PresetsFreezerComponent.h"
+#include "halvex/windows/TipsComponent.h"
 #include "plugin/editor/VelmoraEditor.h"
 #include "plugin/editor/VelmoraEditorFactory.h"
 #include "plugin/editor/VelmoraPrefsComp.h"
+#include "plugin/editor/VelmoraTips.h"
 #include "plugin/processor/VelmoraParameterTexts.h"
 #include "plugin/processor/VelmoraProcessor.h"
 #include "tools/validate/harness/XErrorHandler.h"
@@ -260,6 +263,44 @@ int main (int argc, char** argv)
     first->getFreezer()->setFrozen ("RetroDepth", false);
     first->getFreezer()->setFrozen ("Mix", false);
     shoot ("scale-2", 2.0f);
+
+    // The footer with MIDI on and the output gain's help in the tooltip line, then in learn
+    // mode, at the 1200 x 400 an independent host clicks on.
+    editor->setSize (1200, 400);
+    first->setMidiEnabled (true);
+    auto& footer = editor->getFooterBar();
+    // Xvfb has no mouse over the editor: the line's own polling would clear it again.
+    footer.getTooltipDisplay().stopTimer();
+    footer.getTooltipDisplay().isHostInForeground = [] { return true; };
+    footer.getTooltipDisplay().updateFromComponent (&editor->getOutputGain().getSlider());
+    shoot ("footer-midi-on");
+    ok = writePng (footer.createComponentSnapshot (footer.getLocalBounds()), out.getChildFile ("footer-bar.png")) && ok;
+    footer.getTooltipDisplay().updateFromComponent (nullptr);
+    footer.handleMenuResult (halvex::PluginFooterComponent::learnItem);
+    ok = writePng (footer.createComponentSnapshot (footer.getLocalBounds()), out.getChildFile ("footer-learn.png")) && ok;
+    footer.setMidiLearnMode (false);
+    first->setMidiEnabled (false);
+
+    // The tips page at the size the tabbed window gives it on a 1200 x 400 editor, in each
+    // interface language.
+    for (const auto* code : { "en", "fr", "es", "pt" })
+    {
+        first->getLocalisation().setLanguage (code);
+        struct Page : juce::Component
+        {
+            void paint (juce::Graphics& g) override { g.fillAll (findColour (halvex::colourIds::windowBackground)); }
+        } page;
+        page.setLookAndFeel (&editor->getSharedLookAndFeel());
+        auto tips = createVelmoraTipsPage();
+        page.addAndMakeVisible (*tips);
+        page.setSize (420, 274);
+        tips->setBounds (page.getLocalBounds());
+        ok = writePng (page.createComponentSnapshot (page.getLocalBounds()), out.getChildFile (juce::String ("tips-") + code + ".png"))
+             && ok;
+        page.removeChildComponent (tips.get());
+        page.setLookAndFeel (nullptr);
+    }
+    first->getLocalisation().setLanguage ("en");
 
     holder.removeFromDesktop();
     holder.removeChildComponent (editor.get());
