@@ -383,27 +383,38 @@ void PluginFooterComponent::timerCallback()
 }
 
 //==============================================================================
+// A host restoring its state makes the manager announce loads on the host's thread; the
+// footer then only notes it and reads the manager again on the message thread.
+bool PluginFooterComponent::deferredOffMessageThread()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+    resyncWithManager.store (true);
+    triggerAsyncUpdate();
+    return true;
+}
+
 void PluginFooterComponent::presetSaved (PresetFileManager& m, const juce::File&, const juce::String&)
 {
-    if (&m == midiPresets)
+    if (&m == midiPresets && ! deferredOffMessageThread())
         buildMidiMenu();
 }
 
 void PluginFooterComponent::presetNameChanged (PresetFileManager& m, const juce::File&, const juce::File&)
 {
-    if (&m == midiPresets)
+    if (&m == midiPresets && ! deferredOffMessageThread())
         buildMidiMenu();
 }
 
 void PluginFooterComponent::bankCreated (PresetFileManager& m, const juce::File&)
 {
-    if (&m == midiPresets)
+    if (&m == midiPresets && ! deferredOffMessageThread())
         buildMidiMenu();
 }
 
 void PluginFooterComponent::presetLoaded (PresetFileManager& m, const juce::File& file, const juce::String& name)
 {
-    if (&m != midiPresets)
+    if (&m != midiPresets || deferredOffMessageThread())
         return;
 
     midiButtonText = "MIDI : " + name;
@@ -416,22 +427,25 @@ void PluginFooterComponent::presetLoaded (PresetFileManager& m, const juce::File
 
 void PluginFooterComponent::presetDeleted (PresetFileManager& m, const juce::File& file, const juce::String&)
 {
-    if (&m != midiPresets)
+    if (&m != midiPresets || deferredOffMessageThread())
         return;
 
     if (file.getFullPathName() == currentMidiPreset)
-    {
-        midiButtonText.clear();
-        setMenuButtonText (TRANS ("MIDI..."));
-        currentMidiPreset.clear();
-        isUserMidiPreset = false;
-    }
+        forgetCurrentPreset();
     buildMidiMenu();
+}
+
+void PluginFooterComponent::forgetCurrentPreset()
+{
+    midiButtonText.clear();
+    setMenuButtonText (TRANS ("MIDI..."));
+    currentMidiPreset.clear();
+    isUserMidiPreset = false;
 }
 
 void PluginFooterComponent::presetModifiedChanged (PresetFileManager& m, const juce::File& file, bool modified)
 {
-    if (&m != midiPresets || file.getFullPathName() != currentMidiPreset)
+    if (&m != midiPresets || deferredOffMessageThread() || file.getFullPathName() != currentMidiPreset)
         return;
 
     if (modified && ! midiButtonText.endsWith ("*") && currentMidiPreset.isNotEmpty())
@@ -444,6 +458,29 @@ void PluginFooterComponent::presetModifiedChanged (PresetFileManager& m, const j
 
 void PluginFooterComponent::handleAsyncUpdate()
 {
+    if (resyncWithManager.exchange (false) && midiPresets != nullptr)
+    {
+        juce::String path, name;
+        bool modified = false;
+        {
+            const juce::ScopedLock sl (processor.getStateLock());
+            path = midiPresets->getCurrentPreset();
+            name = midiPresets->getCurrentPresetName();
+            modified = midiPresets->isModified();
+        }
+
+        if (path.isEmpty())
+        {
+            forgetCurrentPreset();
+            buildMidiMenu();
+        }
+        else
+        {
+            presetLoaded (*midiPresets, juce::File (path), name);
+            presetModifiedChanged (*midiPresets, juce::File (path), modified);
+        }
+    }
+
     if (midiButtonText.isNotEmpty())
         setMenuButtonText (midiButtonText);
 }

@@ -3,6 +3,7 @@
 #include "halvex/editor/TooltipDisplayComponent.h"
 #include "halvex/state/PluginProcessor.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,8 +18,9 @@ class PluginEditor;
     the blinking "Stop Midi Learn" button, the MIDI switch, the freezer and the preferences
     buttons. It follows the processor's MIDI settings and the MIDI-mapping preset manager.
 
-    Message thread only; the processor announces settings changed elsewhere from its own
-    message-thread work, so nothing here is written from another thread. */
+    Message thread only. The processor announces settings changed elsewhere from its own
+    message-thread work; announcements the MIDI-mapping manager makes on a host's state
+    thread are only noted there and acted on from the message thread. */
 class PluginFooterComponent :
     public juce::Component,
     public PluginProcessor::Listener,
@@ -111,6 +113,8 @@ private:
     void createIconButtons();
     void hideMidiControlsWithoutParameters();
     void setMenuButtonText (const juce::String&);
+    bool deferredOffMessageThread();
+    void forgetCurrentPreset();
 
     PluginProcessor& processor;
     PluginEditor& editor;
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<SaveConfirmation> saveConfirmWindow;
     bool blink = false;
     juce::String midiButtonText;
+    std::atomic<bool> resyncWithManager { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginFooterComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginFooterComponent)

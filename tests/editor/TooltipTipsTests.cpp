@@ -227,3 +227,26 @@ TEST_F (EditorFixture, TooltipTextsChangeOnlyOnTheMessageThread)
     EXPECT_EQ (footer.getMidiToggle().getTooltip(), "Disable MIDI");
     EXPECT_TRUE (footer.getMidiToggle().getToggleState());
 }
+
+// A host restoring its state on its own thread makes the mapping manager announce the
+// restored preset there; the footer's texts still change only on the message thread.
+TEST_F (EditorFixture, MappingPresetRestoredOnAHostThreadShowsFromTheMessageThread)
+{
+    open();
+    auto& footer = editor->getFooterBar();
+    auto& midi = *processor->getMidiPresetManager();
+    ASSERT_TRUE (midi.savePreset (midi.getUserFolder(), "Mine"));
+    juce::MemoryBlock withMine;
+    processor->getStateInformation (withMine);
+    ASSERT_TRUE (midi.savePreset (midi.getUserFolder(), "Other"));
+    ASSERT_EQ (footer.getMidiMenuButton().getButtonText(), "MIDI : Other");
+
+    std::thread host ([&] { processor->setStateInformation (withMine.getData(), (int) withMine.getSize()); });
+    host.join();
+    ASSERT_TRUE (midi.getCurrentPreset().endsWith ("Mine" + midi.getExtension()));
+    EXPECT_EQ (footer.getMidiMenuButton().getButtonText(), "MIDI : Other");
+
+    footer.handleUpdateNowIfNeeded();
+    EXPECT_EQ (footer.getMidiMenuButton().getButtonText(), "MIDI : Mine");
+    EXPECT_TRUE (footer.isUserMidiPresetCurrent());
+}
