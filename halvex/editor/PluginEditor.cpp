@@ -73,6 +73,10 @@ PluginEditor::PluginEditor (PluginProcessor& p) : juce::AudioProcessorEditor (p)
     footerBar = std::make_unique<PluginFooterComponent> (this, &pluginProcessor);
     footerBar->setLookAndFeel (&headerLookAndFeel);
     footerBar->getSaveConfirmationWindow().setLookAndFeel (&windowsLookAndFeel);
+    footerBar->onPreferencesClicked = [this] { windowsHolder->showTabbedWindow (0); };
+    footerBar->onFreezerClicked = [this] { windowsHolder->showFreezerWindow(); };
+    footerBar->onMidiSaveAsRequested = [this] { windowsHolder->showMidiSaveWindow(); };
+    footerBar->onMidiBrowseRequested = [this] { windowsHolder->showMidiBrowserWindow(); };
     addAndMakeVisible (*footerBar);
 
     setConstrainer (&constrainer);

@@ -4,46 +4,10 @@
 #include "halvex/editor/PluginEditor.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
+#include "halvex/windows/NonModalTopWindow.h"
 
 namespace halvex
 {
-
-// The "Save Preset" question of the MIDI menu's "Save". A plain child of the editor with the
-// message and the two buttons; placeholder until ConfirmDialogComponent and NonModalTopWindow
-// land, which take its place with the same answer path.
-class PluginFooterComponent::SaveConfirmation : public juce::Component
-{
-public:
-    explicit SaveConfirmation (std::function<void (bool)> answer) : onAnswer (std::move (answer))
-    {
-        setName ("Save Preset");
-        message.setText (TRANS ("Update midi preset with current mapping") + "?", juce::dontSendNotification);
-        message.setJustificationType (juce::Justification::centred);
-        cancel.setButtonText (TRANS ("cancel"));
-        ok.setButtonText (TRANS ("ok"));
-        cancel.onClick = [this] { onAnswer (false); };
-        ok.onClick = [this] { onAnswer (true); };
-        addAndMakeVisible (message);
-        addAndMakeVisible (cancel);
-        addAndMakeVisible (ok);
-        setSize (300, 130);
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (findColour (colourIds::windowBackground)); }
-
-    void resized() override
-    {
-        auto area = getLocalBounds().reduced (10);
-        auto buttons = area.removeFromBottom (30);
-        message.setBounds (area);
-        cancel.setBounds (buttons.removeFromLeft (buttons.getWidth() / 2).reduced (10, 0));
-        ok.setBounds (buttons.reduced (10, 0));
-    }
-
-    juce::Label message;
-    juce::TextButton cancel, ok;
-    std::function<void (bool)> onAnswer;
-};
 
 //==============================================================================
 PluginFooterComponent::Layout PluginFooterComponent::computeLayout (int W, int H)
@@ -79,7 +43,8 @@ PluginFooterComponent::Layout PluginFooterComponent::computeLayout (int W, int H
 }
 
 //==============================================================================
-PluginFooterComponent::PluginFooterComponent (PluginEditor* e, PluginProcessor* p) : processor (*p), editor (*e)
+PluginFooterComponent::PluginFooterComponent (PluginEditor* e, PluginProcessor* p)
+    : processor (*p), editor (*e), confirmDialog (TRANS ("Update midi preset with current mapping") + "?", TRANS ("cancel"), TRANS ("ok"))
 {
     tooltipDisplay.setJustification (juce::Justification::centredLeft);
     tooltipDisplay.startTimer (TooltipDisplayComponent::periodMs);
@@ -103,12 +68,13 @@ PluginFooterComponent::PluginFooterComponent (PluginEditor* e, PluginProcessor* 
     ccMidiChan = processor.getCcMidiChannel();
     buildMidiMenu();
 
-    saveConfirmWindow = std::make_unique<SaveConfirmation> (
-        [safe = juce::WeakReference<PluginFooterComponent> (this)] (bool ok)
-        {
-            if (safe != nullptr)
-                safe->saveConfirmationAnswered (ok);
-        });
+    confirmDialog.addListener (this);
+    saveConfirmWindow = std::make_unique<NonModalTopWindow> (TRANS ("Save Preset"), editor.findColour (colourIds::windowBackground),
+                                                             &confirmDialog, &editor, false);
+    confirmConstrainer.setMinimumOnscreenAmounts (130, 300, 130, 300);
+    saveConfirmWindow->setConstrainer (&confirmConstrainer);
+    saveConfirmWindow->setTitleBarButtonsRequired (0, false);
+    saveConfirmWindow->setSize (300, 130);
     editor.addChildComponent (*saveConfirmWindow);
 
     if (midiPresets != nullptr)
@@ -137,15 +103,17 @@ PluginFooterComponent::~PluginFooterComponent()
     processor.removeProcessorListener (this);
     if (midiPresets != nullptr)
         midiPresets->removeListener (this);
+    confirmDialog.removeListener (this);
     saveConfirmWindow->setLookAndFeel (nullptr);
     editor.removeChildComponent (saveConfirmWindow.get());
+    saveConfirmWindow.reset();
     midiMenu.setLookAndFeel (nullptr);
 }
 
 juce::Button& PluginFooterComponent::getMidiToggle() noexcept { return *midiToggle; }
 juce::Button& PluginFooterComponent::getFreezerButton() noexcept { return *freezerButton; }
 juce::Button& PluginFooterComponent::getPreferencesButton() noexcept { return *preferencesButton; }
-juce::Component& PluginFooterComponent::getSaveConfirmationWindow() noexcept { return *saveConfirmWindow; }
+NonModalTopWindow& PluginFooterComponent::getSaveConfirmationWindow() noexcept { return *saveConfirmWindow; }
 
 bool PluginFooterComponent::canLearnAnything() const { return processor.getNativeParams().size() > 0; }
 
@@ -248,8 +216,11 @@ void PluginFooterComponent::handleMenuResult (int id)
         if (! isUserMidiPreset)
             return;
         pathToOverwrite = currentMidiPreset;
-        saveConfirmWindow->toFront (true);
+        // Shown where it is, at its size; only its first showing places it, over the editor's centre.
+        if (! std::exchange (confirmationPlaced, true))
+            saveConfirmWindow->setCentrePosition (editor.getLocalBounds().getCentre());
         saveConfirmWindow->setVisible (true);
+        saveConfirmWindow->toFront (true);
         return;
     }
 
@@ -279,6 +250,12 @@ void PluginFooterComponent::handleMenuResult (int id)
         const juce::ScopedLock sl (processor.getStateLock());
         midiPresets->loadPresetFile (midiPresetPaths[id - firstMidiPresetItem], nullptr);
     }
+}
+
+void PluginFooterComponent::confirmDialogAnswered (ConfirmDialogComponent& dialog, bool firstButton)
+{
+    if (&dialog == &confirmDialog)
+        saveConfirmationAnswered (! firstButton); // the second button is "ok"
 }
 
 void PluginFooterComponent::saveConfirmationAnswered (bool ok)

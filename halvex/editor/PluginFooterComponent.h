@@ -2,6 +2,7 @@
 
 #include "halvex/editor/TooltipDisplayComponent.h"
 #include "halvex/state/PluginProcessor.h"
+#include "halvex/windows/ConfirmDialogComponent.h"
 
 #include <atomic>
 #include <functional>
@@ -11,6 +12,7 @@ namespace halvex
 {
 
 class AnimatedDrawableButton;
+class NonModalTopWindow;
 class PluginEditor;
 
 /** The bar across the bottom of the editor: the tooltip line on the left; on the right the
@@ -25,6 +27,7 @@ class PluginFooterComponent :
     public juce::Component,
     public PluginProcessor::Listener,
     public juce::Button::Listener,
+    public ConfirmDialogComponent::Listener,
     public PresetFileManagerListener,
     public juce::Timer,
     public juce::AsyncUpdater
@@ -74,7 +77,8 @@ public:
     juce::Button& getPreferencesButton() noexcept;
     juce::TextButton& getMidiMenuButton() noexcept { return midiMenuButton; }
     juce::TextButton& getStopLearnButton() noexcept { return stopLearnButton; }
-    juce::Component& getSaveConfirmationWindow() noexcept;
+    NonModalTopWindow& getSaveConfirmationWindow() noexcept;
+    ConfirmDialogComponent& getSaveConfirmation() noexcept { return confirmDialog; }
     int getChannelFilter() const noexcept { return ccMidiChan; }
     bool isUserMidiPresetCurrent() const noexcept { return isUserMidiPreset; }
     const juce::String& getCurrentMidiPresetPath() const noexcept { return currentMidiPreset; }
@@ -95,6 +99,7 @@ public:
     void presetModifiedChanged (PresetFileManager&, const juce::File& current, bool modified) override;
 
     void buttonClicked (juce::Button*) override;
+    void confirmDialogAnswered (ConfirmDialogComponent&, bool firstButton) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -103,8 +108,6 @@ public:
     void lookAndFeelChanged() override;
 
 private:
-    class SaveConfirmation;
-
     void timerCallback() override;
     void handleAsyncUpdate() override;
     void buildMidiMenu();
@@ -128,7 +131,10 @@ private:
     juce::StringArray midiPresetPaths;
     bool isUserMidiPreset = false;
     juce::String currentMidiPreset, pathToOverwrite;
-    std::unique_ptr<SaveConfirmation> saveConfirmWindow;
+    ConfirmDialogComponent confirmDialog;
+    std::unique_ptr<NonModalTopWindow> saveConfirmWindow;
+    juce::ComponentBoundsConstrainer confirmConstrainer;
+    bool confirmationPlaced = false;
     bool blink = false;
     juce::String midiButtonText;
     std::atomic<bool> resyncWithManager { false };

@@ -256,6 +256,34 @@ void PluginWindowsHolder::showBrowserWindow()
     browserWindow->toFront (true);
 }
 
+void PluginWindowsHolder::showMidiSaveWindow()
+{
+    if (saveRelative.isSet())
+        resizeRelative (*midiSaveWindow, saveRelative);
+    else
+        sizeWindow (*midiSaveWindow, 450, 300);
+
+    midiSaveWindow->setVisible (true);
+    midiSaveWindow->toFront (true);
+}
+
+void PluginWindowsHolder::showMidiBrowserWindow()
+{
+    if (browserRelative.isSet())
+    {
+        midiBrowserWindow->setResizable (false, false);
+        resizeRelative (*midiBrowserWindow, browserRelative);
+    }
+    else
+    {
+        midiBrowserWindow->setResizable (true, false);
+        sizeWindow (*midiBrowserWindow, 600, 300);
+    }
+
+    midiBrowserWindow->setVisible (true);
+    midiBrowserWindow->toFront (true);
+}
+
 void PluginWindowsHolder::showSaveConfirmation (const juce::File& presetToOverwrite)
 {
     fileToOverwrite = presetToOverwrite;

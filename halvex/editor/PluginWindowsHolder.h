@@ -49,6 +49,9 @@ public:
     void showSaveWindow();
     /** The presets menu's "Browse". */
     void showBrowserWindow();
+    /** The footer's MIDI menu: "Save as" and "Browse" for MIDI-mapping presets. */
+    void showMidiSaveWindow();
+    void showMidiBrowserWindow();
     /** The presets menu's "Save": asks before overwriting the file, which is remembered now. */
     void showSaveConfirmation (const juce::File& presetToOverwrite);
 

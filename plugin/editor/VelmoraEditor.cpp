@@ -4,7 +4,9 @@
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/windows/AnimatedTabbedComponent.h"
+#include "halvex/windows/TipsComponent.h"
 #include "plugin/editor/VelmoraPrefsComp.h"
+#include "plugin/editor/VelmoraTips.h"
 #include "plugin/processor/VelmoraConfig.h"
 #include "plugin/processor/VelmoraProcessor.h"
 
@@ -40,8 +42,7 @@ VelmoraEditor::VelmoraEditor (VelmoraProcessor& p)
     auto& tabs = windows.getTabbedComponent();
     tabs.addPage (TRANS ("Preferences"), new VelmoraPrefsComp (processor.getLocalisation(), getCheckVersionOnStartup(),
                                                                [this] (bool on) { setCheckVersionOnStartup (on); }));
-    // placeholder until TipsComponent lands
-    tabs.addPage (TRANS ("Tips"), new juce::Component ("Tips"));
+    tabs.addPage (TRANS ("Tips"), createVelmoraTipsPage().release());
 
     windows.tabbedRelative = { 0.0f, 0.0f, 0.35f, 0.75f };
     windows.freezerRelative = { 0.0f, 0.0f, 0.25f, 0.7f };

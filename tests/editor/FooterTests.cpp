@@ -1,5 +1,8 @@
 #include "halvex/editor/PluginFooterComponent.h"
+#include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
+#include "halvex/windows/AnimatedTabbedComponent.h"
+#include "halvex/windows/NonModalTopWindow.h"
 #include "tests/editor/EditorFixture.h"
 
 using halvex::PluginFooterComponent;
@@ -102,13 +105,35 @@ TEST_F (EditorFixture, FooterClicksAtComputedPositions)
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->getBoolAttribute ("isMidiEnabled"));
 
-    int freezer = 0, preferences = 0;
-    footer.onFreezerClicked = [&] { ++freezer; };
-    footer.onPreferencesClicked = [&] { ++preferences; };
+    // The freezer and preferences windows open at their sizes for this editor: the freezer's
+    // 300 x 280 is raised to its 300 x 300 minimum, the tabbed window is 420 x 300 on page 0.
+    auto& windows = editor->getWindowsHolder();
     clickAt (*editor, at (l.freezer));
+    ASSERT_TRUE (windows.getFreezerWindow().isVisible());
+    EXPECT_EQ (windows.getFreezerWindow().getWidth(), 300);
+    EXPECT_EQ (windows.getFreezerWindow().getHeight(), 300);
+    windows.getFreezerWindow().closeButtonPressed();
+
+    windows.getTabbedComponent().setCurrentTabIndex (1);
     clickAt (*editor, at (l.preferences));
-    EXPECT_EQ (freezer, 1);
-    EXPECT_EQ (preferences, 1);
+    ASSERT_TRUE (windows.getTabbedWindow().isVisible());
+    EXPECT_EQ (windows.getTabbedWindow().getWidth(), 420);
+    EXPECT_EQ (windows.getTabbedWindow().getHeight(), 300);
+    EXPECT_EQ (windows.getTabbedComponent().getCurrentTabIndex(), 0);
+    windows.getTabbedWindow().closeButtonPressed();
+
+    // The MIDI menu's "Save as" and "Browse": the save window's 360 x 280 and the browser's
+    // 540 x 280 are raised to their minimums.
+    footer.handleMenuResult (PluginFooterComponent::saveAsItem);
+    ASSERT_TRUE (windows.getMidiSaveWindow().isVisible());
+    EXPECT_EQ (windows.getMidiSaveWindow().getBounds().getWidth(), 450);
+    EXPECT_EQ (windows.getMidiSaveWindow().getBounds().getHeight(), 300);
+    windows.getMidiSaveWindow().closeButtonPressed();
+    footer.handleMenuResult (PluginFooterComponent::browseItem);
+    ASSERT_TRUE (windows.getMidiBrowserWindow().isVisible());
+    EXPECT_EQ (windows.getMidiBrowserWindow().getBounds().getWidth(), 600);
+    EXPECT_EQ (windows.getMidiBrowserWindow().getBounds().getHeight(), 300);
+    windows.getMidiBrowserWindow().closeButtonPressed();
 
     clickAt (*editor, at (l.midiToggle));
     EXPECT_FALSE (processor->isMidiEnabled.load());
@@ -270,14 +295,20 @@ TEST_F (FooterPresets, SaveAsksFirstAndOverwritesTheFileItWasAskedFor)
     footer.handleUpdateNowIfNeeded();
     EXPECT_EQ (footer.getMidiMenuButton().getButtonText(), "MIDI : Mine *");
 
+    auto& window = footer.getSaveConfirmationWindow();
     footer.handleMenuResult (PluginFooterComponent::saveItem);
-    EXPECT_TRUE (footer.getSaveConfirmationWindow().isVisible());
-    footer.saveConfirmationAnswered (false);
-    EXPECT_FALSE (footer.getSaveConfirmationWindow().isVisible());
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getName(), "Save Preset");
+    EXPECT_EQ (window.getBounds().getWidth(), 300);
+    EXPECT_EQ (window.getBounds().getHeight(), 130);
+    EXPECT_EQ (footer.getSaveConfirmation().getMessageLabel().getText(), "Update midi preset with current mapping?");
+    auto& dialog = footer.getSaveConfirmation();
+    footer.confirmDialogAnswered (dialog, true); // "cancel", the first button
+    EXPECT_FALSE (window.isVisible());
     EXPECT_EQ (fileText (userFile()), before) << "cancel saves nothing";
 
     footer.handleMenuResult (PluginFooterComponent::saveItem);
-    footer.saveConfirmationAnswered (true);
+    footer.confirmDialogAnswered (dialog, false); // "ok"
     EXPECT_TRUE (fileText (userFile()).contains ("Mix=\"7\""));
     footer.handleUpdateNowIfNeeded();
     EXPECT_EQ (footer.getMidiMenuButton().getButtonText(), "MIDI : Mine");

@@ -1,6 +1,8 @@
 #include "halvex/editor/PluginFooterComponent.h"
+#include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/editor/TooltipDisplayComponent.h"
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
+#include "halvex/windows/AnimatedTabbedComponent.h"
 #include "halvex/windows/TipsComponent.h"
 #include "plugin/editor/VelmoraTips.h"
 #include "tests/editor/EditorFixture.h"
@@ -249,4 +251,16 @@ TEST_F (EditorFixture, MappingPresetRestoredOnAHostThreadShowsFromTheMessageThre
     footer.handleUpdateNowIfNeeded();
     EXPECT_EQ (footer.getMidiMenuButton().getButtonText(), "MIDI : Mine");
     EXPECT_TRUE (footer.isUserMidiPresetCurrent());
+}
+
+TEST_F (EditorFixture, TipsIsTheSecondPageOfTheTabbedWindow)
+{
+    open();
+    auto& tabs = editor->getWindowsHolder().getTabbedComponent();
+    ASSERT_EQ (tabs.getNumTabs(), 2);
+    EXPECT_EQ (tabs.getTabNames()[1], "Tips");
+    auto* tips = dynamic_cast<halvex::TipsComponent*> (tabs.getTabContentComponent (1));
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tips->getTips(), velmoraTips());
+    EXPECT_TRUE (tabs.getTabbedButtonBar().getTabButton (1)->getTriggeredOnMouseDown());
 }
