@@ -281,6 +281,11 @@ int main (int argc, char** argv)
     footer.setMidiLearnMode (false);
     first->setMidiEnabled (false);
 
+    // The tips page where musicians find it: the tabbed window's second page.
+    editor->getWindowsHolder().showTabbedWindow (1);
+    shoot ("tips-window");
+    editor->getWindowsHolder().getTabbedWindow().closeButtonPressed();
+
     // The tips page at the size the tabbed window gives it on a 1200 x 400 editor, in each
     // interface language.
     for (const auto* code : { "en", "fr", "es", "pt" })
