@@ -47,6 +47,10 @@ PluginFooterComponent::PluginFooterComponent (PluginEditor* e, PluginProcessor* 
     : processor (*p), editor (*e), confirmDialog (TRANS ("Update midi preset with current mapping") + "?", TRANS ("cancel"), TRANS ("ok"))
 {
     tooltipDisplay.setJustification (juce::Justification::centredLeft);
+    // JUCE on Linux counts the application active only once one of its own windows took the
+    // focus, which an editor embedded in a host's window may never do: the editor under the
+    // mouse counts as the foreground too, as it does for the secondary windows.
+    tooltipDisplay.isHostInForeground = [this] { return juce::Process::isForegroundProcess() || NonModalTopWindow::isHostActive (editor); };
     tooltipDisplay.startTimer (TooltipDisplayComponent::periodMs);
     addAndMakeVisible (tooltipDisplay);
 
