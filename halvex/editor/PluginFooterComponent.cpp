@@ -127,15 +127,17 @@ void PluginFooterComponent::createIconButtons()
     {
         auto button = createBarIconButton (HalvexLookAndFeel::getFooterIconPath (icon), findColour (colourIds::barIcon),
                                            findColour (colourIds::headerIconOver), findColour (colourIds::barAccent));
+        bool visible = true;
         if (slot != nullptr)
         {
             copyBarIconButtonState (*slot, *button);
-            button->setVisible (slot->isVisible());
             button->setBounds (slot->getBounds());
+            visible = slot->isVisible();
             removeChildComponent (slot.get());
         }
         button->addListener (this);
-        addAndMakeVisible (*button);
+        addChildComponent (*button);
+        button->setVisible (visible);
         slot = std::move (button);
     };
 
