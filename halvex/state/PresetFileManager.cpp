@@ -96,6 +96,41 @@ juce::String PresetFileManager::getPreferencesKey() const
 juce::String PresetFileManager::getCurrentPresetName() const { return nameOf (fileFromPath (currentPreset)); }
 
 //==============================================================================
+void PresetFileManager::readDetails (const juce::XmlElement& document, juce::String& authorOut, juce::String& descriptionOut) const
+{
+    auto detail = [&] (const char* attribute)
+    {
+        if (document.hasAttribute (attribute))
+            return document.getStringAttribute (attribute);
+
+        if (auto* first = tracked.getFirst().get())
+            if (auto* element = PresetStateManager::findChild (document, first->getName()))
+                return element->getStringAttribute (attribute);
+
+        return juce::String();
+    };
+
+    descriptionOut = detail ("description");
+    authorOut = detail ("author");
+}
+
+bool PresetFileManager::readPresetDetails (const juce::File& file, juce::String& authorOut, juce::String& descriptionOut) const
+{
+    authorOut = {};
+    descriptionOut = {};
+
+    if (file == juce::File() || file.isHidden())
+        return false;
+
+    const auto document = SafeXml::parseFile (file);
+
+    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (processor.getRootTag()))
+        return false;
+
+    readDetails (*document, authorOut, descriptionOut);
+    return true;
+}
+
 juce::StringArray PresetFileManager::scanFolder (const juce::File& folder) const
 {
     juce::StringArray found;
@@ -272,20 +307,7 @@ bool PresetFileManager::loadFromDocument (const juce::XmlElement& document, cons
         setModified (ref.dirty, true);
     }
 
-    auto detail = [&] (const char* attribute)
-    {
-        if (document.hasAttribute (attribute))
-            return document.getStringAttribute (attribute);
-
-        if (auto* first = tracked.getFirst().get())
-            if (auto* element = PresetStateManager::findChild (document, first->getName()))
-                return element->getStringAttribute (attribute);
-
-        return juce::String();
-    };
-
-    description = detail ("description");
-    author = detail ("author");
+    readDetails (document, author, description);
 
     if (sourceFile != juce::File() && isValidPresetFile (sourceFile))
         makeCurrent (sourceFile);
@@ -428,11 +450,51 @@ bool PresetFileManager::savePreset (const juce::File& file)
     return true;
 }
 
-bool PresetFileManager::renamePreset (const juce::File& file, const juce::String& newName)
+bool PresetFileManager::isReadOnlyPreset (const juce::File& file) const
 {
     for (const auto& folder : { folders.factory, folders.designers })
         if (folder != juce::File() && file.isAChildOf (folder))
-            return false;
+            return true;
+
+    return false;
+}
+
+PresetFileManager::DeleteResult PresetFileManager::deletePreset (const juce::File& file, bool permanently)
+{
+    if (file == juce::File() || isReadOnlyPreset (file) || file.isDirectory())
+        return DeleteResult::failed;
+
+    if (file.existsAsFile())
+    {
+        // JUCE's trash on Linux is a fixed folder under the home directory; without it the
+        // move fails and the file stays where it was.
+        const auto removed = permanently ? file.deleteFile() : file.moveToTrash();
+
+        if (file.existsAsFile())
+            return removed || permanently ? DeleteResult::failed : DeleteResult::noTrash;
+    }
+
+    const auto path = file.getFullPathName();
+    recentFiles.removeString (path);
+
+    if (path == currentPreset)
+        currentPreset = {};
+
+    listeners.call ([&] (PresetFileManagerListener& l) { l.presetDeleted (*this, file, nameOf (file)); });
+    userFiles.removeString (path);
+    saveRecentFiles();
+    return DeleteResult::deleted;
+}
+
+void PresetFileManager::announceBankCreated (const juce::File& folder)
+{
+    listeners.call ([&] (PresetFileManagerListener& l) { l.bankCreated (*this, folder); });
+}
+
+bool PresetFileManager::renamePreset (const juce::File& file, const juce::String& newName)
+{
+    if (isReadOnlyPreset (file))
+        return false;
 
     if (! isValidPresetName (newName) || ! file.existsAsFile())
         return false;

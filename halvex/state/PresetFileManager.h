@@ -80,6 +80,28 @@ public:
     void rescanUserPresets();
     void saveRecentFiles();
 
+    /** Factory and designers presets are read-only: never renamed nor deleted. */
+    bool isReadOnlyPreset (const juce::File&) const;
+
+    enum class DeleteResult
+    {
+        deleted,
+        noTrash, // nothing was removed: the file is still there, and only a permanent delete can remove it
+        failed,
+    };
+
+    /** Moves the file to the trash (or deletes it for good), then forgets it: the recent list,
+        the current preset, the listeners, the user list. A file that is gone already is only
+        forgotten. Nothing is announced while the file still exists. */
+    DeleteResult deletePreset (const juce::File&, bool permanently);
+
+    /** The author and description stored in a preset file, as a load would read them. False
+        when the file does not parse as a preset. */
+    bool readPresetDetails (const juce::File&, juce::String& author, juce::String& description) const;
+
+    /** Tells the listeners that a bank folder was made (the save window's create-bank panel). */
+    void announceBankCreated (const juce::File& folder);
+
     /** Item IDs are positions in paths plus the counter's start value. */
     void fillPresetsMenu (juce::PopupMenu&, const juce::File& folder, int& itemID, juce::StringArray& paths) const;
 
@@ -136,6 +158,7 @@ private:
     };
 
     juce::StringArray scanFolder (const juce::File& folder) const;
+    void readDetails (const juce::XmlElement& document, juce::String& author, juce::String& description) const;
     Reference findReference (const juce::XmlElement& document) const;
     juce::File resolveLegacyPath (juce::String path) const;
     bool isInsideFolders (const juce::File&) const;
