@@ -149,7 +149,7 @@ PresetsBanksTreeComponent::~PresetsBanksTreeComponent()
 
 void PresetsBanksTreeComponent::selectDeeply (const juce::File& file)
 {
-    const auto target = file.existsAsFile() ? file.getParentDirectory() : file;
+    const auto target = file.isDirectory() ? file : file.getParentDirectory();
 
     if (target == juce::File() || ! target.isAChildOf (root))
         return;
@@ -157,7 +157,16 @@ void PresetsBanksTreeComponent::selectDeeply (const juce::File& file)
     selector = std::make_unique<FileTreeFileSelector::SelectDeeplyNestedFile> (tree, target);
 }
 
-void PresetsBanksTreeComponent::refresh() { tree.refresh(); }
+void PresetsBanksTreeComponent::refresh()
+{
+    // Rebuilding the tree drops its selection; the folder is chosen again once reloaded.
+    const auto selected = getSelectedFile();
+    contents.refresh();
+    tree.refresh();
+
+    if (selected.isDirectory())
+        selectDeeply (selected);
+}
 
 void PresetsBanksTreeComponent::resized() { tree.setBounds (1, 1, getWidth() - 2, getHeight() - 2); }
 
@@ -215,7 +224,12 @@ void PresetsBrowserComponent::relist()
     table.refresh();
 }
 
-void PresetsBrowserComponent::bankSelected (PresetsBanksTreeComponent&, const juce::File& folder) { showBank (folder); }
+void PresetsBrowserComponent::bankSelected (PresetsBanksTreeComponent&, const juce::File& folder)
+{
+    // A selection lost while the tree reloads keeps the bank on show.
+    if (folder != juce::File())
+        showBank (folder);
+}
 
 void PresetsBrowserComponent::presetSelectionChanged (const juce::File& file) { info.setFile (file); }
 
