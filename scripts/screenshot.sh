@@ -2,8 +2,8 @@
 # Renders the editor under Xvfb (1280 x 1024) into OUT_DIR as PNGs (default size; a large size,
 # which the size rules shrink to 1270 x 423 on that screen; the about
 # overlay, the update notice, the freezer window, the preferences window in each language, the
-# footer with MIDI on and in learn mode, the tips page in each language) and prints the opening
-# times and an idle editor's cost.
+# footer with MIDI on and in learn mode, the tips page in each language, the presets browser and
+# the save window over sample banks) and prints the opening times and an idle editor's cost.
 # Usage: scripts/screenshot.sh OUT_DIR [--idle-seconds N]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,5 +1,6 @@
 #include "halvex/windows/PresetsBrowser.h"
 
+#include "halvex/editor/AnimatedButtons.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 
 #include <set>
@@ -342,7 +343,7 @@ public:
 
     juce::File file;
     juce::Label message;
-    juce::TextButton cancel { TRANS ("cancel") }, deleteButton { TRANS ("Delete") };
+    AnimatedTextButton cancel { TRANS ("cancel") }, deleteButton { TRANS ("Delete") };
 
 private:
     juce::Rectangle<int> panel() const

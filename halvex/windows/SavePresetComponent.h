@@ -1,5 +1,7 @@
 #pragma once
 
+#include "halvex/editor/AnimatedButtons.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -38,7 +40,7 @@ public:
 private:
     juce::Component::SafePointer<SavePresetComponent> owner;
     juce::TextEditor editor;
-    juce::TextButton createButton, cancelButton;
+    AnimatedTextButton createButton, cancelButton;
 
     JUCE_DECLARE_NON_COPYABLE (CreateBankComponent)
 };
@@ -118,7 +120,7 @@ private:
     juce::Label captions[4], messages[4], status;
     juce::TextEditor nameEditor, authorEditor, descriptionEditor;
     std::unique_ptr<PresetsBanksTreeComponent> tree;
-    juce::TextButton newBankButton, saveButton, cancelButton, replaceCancelButton, replaceButton, okButton;
+    AnimatedTextButton newBankButton, saveButton, cancelButton, replaceCancelButton, replaceButton, okButton;
 
     CreateBankComponent createBankPanel;
     juce::ComponentAnimator animator;

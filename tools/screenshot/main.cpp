@@ -8,7 +8,9 @@
 #include "halvex/lookandfeel/PluginWindowsLookAndFeel.h"
 #include "halvex/windows/AnimatedTabbedComponent.h"
 #include "halvex/windows/NonModalTopWindow.h"
+#include "halvex/windows/PresetsBrowser.h"
 #include "halvex/windows/PresetsFreezerComponent.h"
+#include "halvex/windows/SavePresetComponent.h"
 #include "halvex/windows/TipsComponent.h"
 #include "plugin/editor/VelmoraEditor.h"
 #include "plugin/editor/VelmoraEditorFactory.h"
@@ -110,6 +112,94 @@ juce::Image windowShot (juce::Component& content, juce::LookAndFeel& lf, const j
     window.clearContentComponent();
     window.setLookAndFeel (nullptr);
     return image;
+}
+
+/** The presets browser and the save window over a few banks of sample presets, in their
+    windows' default sizes, on the windows' look-and-feel. */
+bool shootPresetWindows (const juce::File& out)
+{
+    // Files first: the browser's tabs follow what the managers find when they scan.
+    const auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("HALVEX_FOLDERS_ROOT", {}));
+    if (root == juce::File())
+        return true; // never write into the real folders
+
+    auto probe = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (3));
+    const auto factory = probe->getPresetManager()->getFactoryFolder();
+    const auto user = probe->getPresetManager()->getUserFolder();
+    probe.reset();
+
+    auto write = [] (const juce::File& file, const char* author, const char* description)
+    {
+        juce::XmlElement preset ("Velmora");
+        preset.setAttribute ("author", author);
+        preset.setAttribute ("description", description);
+        preset.createNewChildElement ("PARAMS")->setAttribute ("Mix", juce::String (file.getFileName().hashCode() % 100));
+        file.getParentDirectory().createDirectory();
+        preset.writeTo (file);
+    };
+    for (auto* name : { "Basics/Init", "Basics/Wide Glass", "Basics/Slow Ensemble", "Echoes/Tape Halo", "Echoes/Dotted Space" })
+        write (factory.getChildFile (juce::String (name) + ".qopreset"), "Velmora", "A factory starting point.");
+    for (auto* name : { "Mine/Vocal Doubler", "Mine/Bass Thickener", "Live/Keys Shimmer" })
+        write (user.getChildFile (juce::String (name) + ".qopreset"), "Sam", "Subtle width for lead vocals;\nkeep the mix under 40 %.");
+
+    auto p = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (3));
+    p->getGlobalPreferences()->setValue ("checkVersionOnStartup", "0");
+    auto& manager = *p->getPresetManager();
+    manager.loadPresetFile (user.getChildFile ("Live/Keys Shimmer.qopreset").getFullPathName(), nullptr);
+    manager.loadPresetFile (factory.getChildFile ("Basics/Wide Glass.qopreset").getFullPathName(), nullptr);
+    manager.loadPresetFile (user.getChildFile ("Mine/Vocal Doubler.qopreset").getFullPathName(), nullptr);
+
+    halvex::PluginWindowsLookAndFeel lookAndFeel;
+    bool ok = true;
+    auto shoot = [&] (juce::Component& c, const juce::String& name)
+    {
+        pumpMessages (300); // folders load in the background, details are read asynchronously
+        // Over the windows' background, as their windows show them.
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (lookAndFeel.findColour (halvex::colourIds::windowBackground));
+        g.drawImageAt (c.createComponentSnapshot (c.getLocalBounds()), 0, 0);
+        ok = writePng (image, out.getChildFile (name + ".png")) && ok;
+    };
+
+    {
+        halvex::PresetsBrowserTabbedComponent browser (manager, &p->getUndoManager(), 15, 2);
+        browser.setLookAndFeel (&lookAndFeel);
+        browser.setSize (600, 300);
+        browser.setTabBarDepth (juce::roundToInt (0.06 * 400));
+        browser.setCurrentTabIndex (browser.getTabIndexFor (halvex::PresetsBrowserTabbedComponent::userTab));
+        browser.getDirectoryTab (halvex::PresetsBrowserTabbedComponent::userTab)->getTable().getTable().selectRow (0);
+        shoot (browser, "presets-browser");
+        browser.setCurrentTabIndex (browser.getTabIndexFor (halvex::PresetsBrowserTabbedComponent::factoryTab));
+        browser.getDirectoryTab (halvex::PresetsBrowserTabbedComponent::factoryTab)
+            ->getTree()
+            .selectDeeply (factory.getChildFile ("Basics"));
+        browser.getSearchField().setText ("gla", true);
+        shoot (browser, "presets-browser-search");
+        browser.setLookAndFeel (nullptr);
+    }
+    {
+        halvex::SavePresetComponent save (manager, 2);
+        save.setLookAndFeel (&lookAndFeel);
+        save.setSize (450, 300);
+        save.getTree().selectDeeply (user.getChildFile ("Mine"));
+        save.getAuthorEditor().setText ("Sam", false);
+        save.getDescriptionEditor().setText ("Doubled vocals, a little wider.", false);
+        shoot (save, "save-preset");
+        save.getNameEditor().setText ("../escape", false);
+        save.getSaveButton().triggerClick();
+        shoot (save, "save-preset-refused-name");
+        save.getNameEditor().setText ("Vocal Doubler", false);
+        save.getSaveButton().triggerClick();
+        shoot (save, "save-preset-replace");
+        save.setMode (halvex::SavePresetComponent::noBankMode);
+        shoot (save, "save-preset-no-bank");
+        save.setMode (halvex::SavePresetComponent::formMode);
+        save.showCreateBank();
+        shoot (save, "save-preset-create-bank");
+        save.setLookAndFeel (nullptr);
+    }
+    return ok;
 }
 
 std::unique_ptr<VelmoraEditor> openEditor (VelmoraProcessor& p, double& ms)
@@ -310,6 +400,8 @@ int main (int argc, char** argv)
     holder.removeFromDesktop();
     holder.removeChildComponent (editor.get());
     editor.reset();
+
+    ok = shootPresetWindows (out) && ok;
 
     // The same wait with the processors alone, to tell the editor's share.
     const auto cpuBeforeAlone = cpuSeconds();
