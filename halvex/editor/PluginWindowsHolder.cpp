@@ -6,7 +6,9 @@
 #include "halvex/state/PresetFileManager.h"
 #include "halvex/windows/AnimatedTabbedComponent.h"
 #include "halvex/windows/NonModalTopWindow.h"
+#include "halvex/windows/PresetsBrowser.h"
 #include "halvex/windows/PresetsFreezerComponent.h"
+#include "halvex/windows/SavePresetWindow.h"
 
 namespace halvex
 {
@@ -20,10 +22,11 @@ PluginWindowsHolder::PluginWindowsHolder (PluginProcessor& p, PluginEditor& e) :
 {
     const auto name = processor.getName();
 
-    saveContent = std::make_unique<juce::Component>();
-    saveWindow = makeWindow (name + " - Save Preset", *saveContent, saveConstrainer);
+    auto* midiPresets = p.getMidiPresetManager();
+    auto* undo = &processor.getUndoManager();
+    saveWindow = makeSaveWindow (name + " - Save Preset", presets, 2, saveContent);
 
-    browserContent = std::make_unique<juce::Component>();
+    browserContent = makeBrowser (presets, undo, 15, 2);
     browserWindow = makeWindow (name + " - Presets Browser", *browserContent, browserConstrainer);
     browserWindow->setContentInsets (juce::BorderSize<int> (5));
 
@@ -36,10 +39,9 @@ PluginWindowsHolder::PluginWindowsHolder (PluginProcessor& p, PluginEditor& e) :
         *processor.getFreezer(), PresetsFreezerComponent::parametersOf (processor, &processor.getNativeParams()));
     freezerWindow = makeWindow (TRANS ("Freeze Parameters"), *freezerContent, freezerConstrainer);
 
-    midiSaveContent = std::make_unique<juce::Component>();
-    midiSaveWindow = makeWindow (name + " - Save MIDI Preset", *midiSaveContent, saveConstrainer);
+    midiSaveWindow = makeSaveWindow (name + " - Save MIDI Preset", midiPresets, 3, midiSaveContent);
 
-    midiBrowserContent = std::make_unique<juce::Component>();
+    midiBrowserContent = makeBrowser (midiPresets, undo, 12, 3);
     midiBrowserWindow = makeWindow (name + " - MIDI Presets Browser", *midiBrowserContent, browserConstrainer);
     midiBrowserWindow->setContentInsets (juce::BorderSize<int> (10));
 
@@ -110,7 +112,35 @@ juce::Point<int> PluginWindowsHolder::describedMinimum (const juce::ComponentBou
 std::unique_ptr<NonModalTopWindow> PluginWindowsHolder::makeWindow (const juce::String& title, juce::Component& content,
                                                                     juce::ComponentBoundsConstrainer& constrainer)
 {
-    auto window = std::make_unique<NonModalTopWindow> (title, defaultWindowColour, &content, &editor, false);
+    return addWindow (std::make_unique<NonModalTopWindow> (title, defaultWindowColour, &content, &editor, false), constrainer);
+}
+
+std::unique_ptr<NonModalTopWindow> PluginWindowsHolder::makeSaveWindow (const juce::String& title, PresetFileManager* manager, int kind,
+                                                                        std::unique_ptr<juce::Component>& content)
+{
+    if (manager == nullptr) // no state managers yet: an empty window
+    {
+        content = std::make_unique<juce::Component>();
+        return makeWindow (title, *content, saveConstrainer);
+    }
+
+    auto form = std::make_unique<SavePresetComponent> (*manager, kind);
+    auto window = std::make_unique<SavePresetWindow> (title, defaultWindowColour, *form, &editor);
+    content = std::move (form);
+    return addWindow (std::move (window), saveConstrainer);
+}
+
+std::unique_ptr<juce::Component> PluginWindowsHolder::makeBrowser (PresetFileManager* manager, juce::UndoManager* undo, int tabs, int kind)
+{
+    if (manager == nullptr)
+        return std::make_unique<juce::Component>();
+
+    return std::make_unique<PresetsBrowserTabbedComponent> (*manager, undo, tabs, kind);
+}
+
+std::unique_ptr<NonModalTopWindow> PluginWindowsHolder::addWindow (std::unique_ptr<NonModalTopWindow> window,
+                                                                   juce::ComponentBoundsConstrainer& constrainer)
+{
     window->setConstrainer (&constrainer);
     windows.add (window.get());
     editor.addChildComponent (*window);
@@ -197,7 +227,10 @@ void PluginWindowsHolder::componentMovedOrResized (juce::Component& c, bool, boo
         const int t = juce::roundToInt (tabDepthScale * (float) editor.getHeight());
         if (tabbedComponent->getTabBarDepth() != t)
             tabbedComponent->setTabBarDepth (t);
-        // The browsers' tab bars follow once their tabbed contents replace the placeholders.
+
+        for (auto* content : { browserContent.get(), midiBrowserContent.get() })
+            if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (content); tabs != nullptr && tabs->getTabBarDepth() != t)
+                tabs->setTabBarDepth (t);
     }
 }
 

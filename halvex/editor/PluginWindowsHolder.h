@@ -55,7 +55,9 @@ public:
     /** The presets menu's "Save": asks before overwriting the file, which is remembered now. */
     void showSaveConfirmation (const juce::File& presetToOverwrite);
 
-    // The windows and their contents. Contents not built yet are plain placeholder components.
+    // The windows and their contents. Contents not built yet are plain placeholder components;
+    // the save contents are SavePresetComponents, the browser contents
+    // PresetsBrowserTabbedComponents.
     NonModalTopWindow& getSaveWindow() noexcept { return *saveWindow; }
     juce::Component& getSaveContent() noexcept { return *saveContent; }
     NonModalTopWindow& getBrowserWindow() noexcept { return *browserWindow; }
@@ -83,6 +85,10 @@ public:
 
 private:
     std::unique_ptr<NonModalTopWindow> makeWindow (const juce::String& title, juce::Component& content, juce::ComponentBoundsConstrainer&);
+    std::unique_ptr<NonModalTopWindow> addWindow (std::unique_ptr<NonModalTopWindow>, juce::ComponentBoundsConstrainer&);
+    std::unique_ptr<NonModalTopWindow> makeSaveWindow (const juce::String& title, PresetFileManager*, int kind,
+                                                       std::unique_ptr<juce::Component>& content);
+    static std::unique_ptr<juce::Component> makeBrowser (PresetFileManager*, juce::UndoManager*, int tabs, int kind);
     void applyLimits (NonModalTopWindow&);
     void sizeWindow (NonModalTopWindow&, int width, int height);
     void resizeRelative (NonModalTopWindow&, const RelativeBounds&);
@@ -96,10 +102,10 @@ private:
     juce::Array<juce::WeakReference<juce::Component>> windows;
     juce::ComponentBoundsConstrainer saveConstrainer, browserConstrainer, freezerConstrainer, confirmConstrainer, tabbedConstrainer;
 
-    // placeholder until SavePresetComponent / SavePresetWindow land
+    // A SavePresetComponent (a plain component only without a file manager).
     std::unique_ptr<juce::Component> saveContent;
     std::unique_ptr<NonModalTopWindow> saveWindow;
-    // placeholder until PresetsBrowserTabbedComponent lands
+    // A PresetsBrowserTabbedComponent (a plain component only without a file manager).
     std::unique_ptr<juce::Component> browserContent;
     std::unique_ptr<NonModalTopWindow> browserWindow;
     std::unique_ptr<PresetsFreezerComponent> freezerContent;
@@ -107,10 +113,8 @@ private:
     juce::File fileToOverwrite;
     std::unique_ptr<ConfirmDialogComponent> confirmDialog;
     std::unique_ptr<NonModalTopWindow> confirmWindow;
-    // placeholder until SavePresetComponent / SavePresetWindow land
     std::unique_ptr<juce::Component> midiSaveContent;
     std::unique_ptr<NonModalTopWindow> midiSaveWindow;
-    // placeholder until PresetsBrowserTabbedComponent lands
     std::unique_ptr<juce::Component> midiBrowserContent;
     std::unique_ptr<NonModalTopWindow> midiBrowserWindow;
     std::unique_ptr<AnimatedTabbedComponent> tabbedComponent;

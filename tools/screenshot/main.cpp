@@ -199,6 +199,20 @@ bool shootPresetWindows (const juce::File& out)
         shoot (save, "save-preset-create-bank");
         save.setLookAndFeel (nullptr);
     }
+    {
+        // The same windows as the editor shows them, over its panels.
+        std::unique_ptr<VelmoraEditor> editor (static_cast<VelmoraEditor*> (createVelmoraEditor (*p)));
+        editor->setSize (1200, 400);
+        auto& windows = editor->getWindowsHolder();
+        windows.showBrowserWindow();
+        pumpMessages (300);
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("editor-presets-browser.png")) && ok;
+        windows.getBrowserWindow().setVisible (false);
+        windows.showSaveWindow();
+        pumpMessages (300);
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("editor-save-preset.png")) && ok;
+        windows.getSaveWindow().setVisible (false);
+    }
     return ok;
 }
 
