@@ -352,3 +352,72 @@ TEST_F (PresetsBrowser, CurrentPresetThreeFoldersDeepIsSelectedOnceLoaded)
     const auto shown = tree.getTree().getViewport()->getViewArea();
     EXPECT_TRUE (shown.contains (item->getItemPosition (false).getCentre())) << item->getItemPosition (false).toString();
 }
+
+TEST_F (PresetsBrowser, SearchRowRowHeightsAndInfoFontFollowTheSize)
+{
+    writePreset (preset ("Mine/One"));
+    auto& b = open();
+    b.setTabBarDepth (30);
+
+    const struct
+    {
+        int w, h;
+        juce::Rectangle<int> search, clear;
+        int rowHeight;
+    } cases[] = {
+        { 600, 300, { 480, 0, 102, 21 }, { 582, 2, 17, 17 }, 21 },
+        { 1000, 500, { 800, 0, 170, 35 }, { 971, 4, 28, 28 }, 35 },
+    };
+
+    for (const auto& c : cases)
+    {
+        b.setSize (c.w, c.h);
+        EXPECT_EQ (b.getSearchField().getBounds(), c.search) << c.w;
+        EXPECT_EQ (b.getClearButton().getBounds(), c.clear) << c.w;
+        auto* user = b.getDirectoryTab (PresetsBrowserTabbedComponent::userTab);
+        EXPECT_EQ (user->getTable().getTable().getRowHeight(), c.rowHeight) << c.w;
+        EXPECT_EQ (user->getTree().getTree().getItemHeight(), c.rowHeight) << c.w;
+        EXPECT_EQ (b.getRecentTab()->getTable().getTable().getRowHeight(), c.rowHeight) << c.w;
+    }
+}
+
+TEST (PresetInfoLayout, RowsCaptionColumnAndDescription)
+{
+    using R = juce::Rectangle<int>;
+    const struct
+    {
+        int w, h, captionColumn;
+        R captions[3], fields[3], description;
+    } cases[] = {
+        { 300,
+          100,
+          60,
+          { { 0, 2, 60, 20 }, { 0, 24, 60, 20 }, { 0, 46, 60, 20 } },
+          { { 60, 2, 90, 20 }, { 60, 24, 90, 20 }, { 60, 46, 90, 20 } },
+          { 152, 2, 148, 96 } },
+        // Too short for three rows, too narrow for the captions: everything shrinks, nothing is negative.
+        { 41,
+          10,
+          100,
+          { { 0, 2, 20, 6 }, { 0, 8, 20, 0 }, { 0, 8, 20, 0 } },
+          { { 20, 2, 0, 6 }, { 20, 8, 0, 0 }, { 20, 8, 0, 0 } },
+          { 22, 2, 19, 6 } },
+        { 300,
+          47,
+          60,
+          { { 0, 2, 60, 20 }, { 0, 24, 60, 20 }, { 0, 45, 60, 0 } },
+          { { 60, 2, 90, 20 }, { 60, 24, 90, 20 }, { 60, 45, 90, 0 } },
+          { 152, 2, 148, 43 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto layout = halvex::PresetInfoComponent::computeLayout (c.w, c.h, c.captionColumn);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (layout.captions[i], c.captions[i]) << c.w << "x" << c.h << " row " << i;
+            EXPECT_EQ (layout.fields[i], c.fields[i]) << c.w << "x" << c.h << " row " << i;
+        }
+        EXPECT_EQ (layout.description, c.description) << c.w << "x" << c.h;
+    }
+}
