@@ -142,3 +142,33 @@ TEST_F (PresetWindowsInHolder, BrowsersFollowTheTabDepth)
         EXPECT_EQ (tabs->getTabBarDepth(), 24);
     }
 }
+
+TEST_F (PresetWindowsInHolder, TheMidiSaveWindowWritesAMappingPresetThatItsBrowserLists)
+{
+    auto& h = holder();
+    auto& midi = *processor->getMidiPresetManager();
+    auto& form = dynamic_cast<SavePresetComponent&> (h.getMidiSaveContent());
+    h.showMidiSaveWindow();
+    ASSERT_TRUE (h.getMidiSaveWindow().isVisible());
+
+    form.getNewBankButton().triggerClick();
+    pumpMessages (20);
+    form.getCreateBankPanel().getEditor().setText ("Controllers", false);
+    form.getCreateBankPanel().getCreateButton().triggerClick();
+    const auto bank = midi.getUserFolder().getChildFile ("Controllers");
+    ASSERT_TRUE (pumpUntil ([&] { return form.getTree().getSelectedFile() == bank; }));
+
+    form.getNameEditor().setText ("Knobs", false);
+    form.getSaveButton().triggerClick();
+    pumpMessages (20);
+
+    const auto file = bank.getChildFile ("Knobs" + midi.getExtension());
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (h.getMidiSaveWindow().isVisible());
+    EXPECT_TRUE (midi.isValidPresetFile (file));
+    EXPECT_FALSE (processor->getPresetManager()->getUserFiles().contains (file.getFullPathName()));
+
+    auto& browser = dynamic_cast<PresetsBrowserTabbedComponent&> (h.getMidiBrowserContent());
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getDirectoryTab (PresetsBrowserTabbedComponent::userTab) != nullptr; }));
+    EXPECT_EQ (browser.getTabNames().joinIntoString (" "), "user recent");
+}
