@@ -2,6 +2,7 @@
 
 #include "halvex/state/FrozenPresetStateManager.h"
 #include "halvex/state/Param.h"
+#include "halvex/state/PluginProcessor.h"
 #include "halvex/state/SafeXml.h"
 
 namespace halvex
@@ -43,6 +44,20 @@ void ProcessorParamsSet::getState (juce::XmlElement& element)
             element.setAttribute (ranged->paramID, juce::String ((double) ranged->convertFrom0to1 (ranged->getValue())));
 }
 
+// A loaded value goes into the parameter tree at once and outside the undo history. Left to
+// the tree's own deferred flush it would be recorded as a new edit a moment later, which
+// throws away the redo step of the very load being undone or redone.
+void ProcessorParamsSet::writeToStateTree (juce::RangedAudioParameter& parameter)
+{
+    auto* owner = dynamic_cast<PluginProcessor*> (&processor);
+    if (owner == nullptr)
+        return;
+
+    auto node = owner->getValueTreeState().state.getChildWithProperty ("id", parameter.paramID);
+    if (node.isValid())
+        node.setProperty ("value", parameter.convertFrom0to1 (parameter.getValue()), nullptr);
+}
+
 void ProcessorParamsSet::setState (const juce::XmlElement& element)
 {
     for (const bool metaPass : { true, false })
@@ -73,6 +88,7 @@ void ProcessorParamsSet::setState (const juce::XmlElement& element)
 
             ranged->setValue (normalised);
             ranged->sendValueChangedMessageToListeners (normalised);
+            writeToStateTree (*ranged);
         }
     }
 }

@@ -33,6 +33,8 @@ public:
     static juce::StringArray getAllParamIDs (juce::AudioProcessor&, const ParamSet* nativeParams);
 
 private:
+    void writeToStateTree (juce::RangedAudioParameter&);
+
     juce::AudioProcessor& processor;
     const FrozenPresetStateManager* freezer = nullptr;
 };
