@@ -1,6 +1,7 @@
 #include "halvex/editor/PluginEditor.h"
 
 #include "halvex/editor/PluginFooterComponent.h"
+#include "halvex/editor/PluginHeaderComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
@@ -67,7 +68,10 @@ PluginEditor::PluginEditor (PluginProcessor& p) : juce::AudioProcessorEditor (p)
             w->setLookAndFeel (&windowsLookAndFeel);
     windowsHolder->getTabbedWindow().setLookAndFeel (&aboutAndPrefsLookAndFeel);
 
-    headerBar = std::make_unique<PluginBarComponent> (false);
+    auto header = std::make_unique<PluginHeaderComponent> (this, &pluginProcessor);
+    header->onLeftLogoClicked = [this] { windowsHolder->showTabbedWindow (1); };
+    header->onRightLogoClicked = [this] { windowsHolder->showTabbedWindow (0); };
+    headerBar = std::move (header);
     headerBar->setLookAndFeel (&headerLookAndFeel);
     addAndMakeVisible (*headerBar);
     footerBar = std::make_unique<PluginFooterComponent> (this, &pluginProcessor);
@@ -118,6 +122,8 @@ PluginEditor::~PluginEditor()
     if (sharedLookAndFeel.getReferenceCount() == 1 && &juce::LookAndFeel::getDefaultLookAndFeel() == &sharedLookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
+
+PluginHeaderComponent& PluginEditor::getHeader() noexcept { return static_cast<PluginHeaderComponent&> (*headerBar); }
 
 void PluginEditor::finishOpening()
 {

@@ -19,6 +19,7 @@ class PluginProcessor;
 class PluginFooterComponent;
 class HalvexLookAndFeel;
 class PluginWindowsHolder;
+class PluginHeaderComponent;
 
 /** The framework's editor: the framework look-and-feels, the header and footer bars, the
     update notice and the update check, the resizing rules, the window-move detector and
@@ -81,6 +82,7 @@ public:
     PluginBarComponent& getHeaderBar() noexcept { return *headerBar; }
     PluginFooterComponent& getFooterBar() noexcept { return *footerBar; }
     PluginWindowsHolder& getWindowsHolder() noexcept { return *windowsHolder; }
+    PluginHeaderComponent& getHeader() noexcept;
     PluginMoveDetector& getMoveDetector() noexcept { return *moveDetector; }
     HalvexLookAndFeel& getSharedLookAndFeel() noexcept { return *sharedLookAndFeel; }
 

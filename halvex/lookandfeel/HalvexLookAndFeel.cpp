@@ -1,5 +1,7 @@
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
 
+#include "halvex/editor/PluginEditor.h"
+
 #include "halvex/editor/AnimatedButtons.h"
 #include "halvex/lookandfeel/FolderIcons.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
@@ -298,6 +300,41 @@ juce::Button* HalvexLookAndFeel::createDocumentWindowButton (int buttonType)
     shape.addLineSegment ({ 0.0f, 0.0f, 1.0f, 1.0f }, cross);
     shape.addLineSegment ({ 1.0f, 0.0f, 0.0f, 1.0f }, cross);
     return new HalvexLookAndFeel_DocumentWindowButton ("close", juce::Colour (0xffdd1100), shape, shape);
+}
+
+void HalvexLookAndFeel::layoutHeader (PluginHeaderComponent& header, juce::Component* const* parts)
+{
+    auto* editor = header.findParentComponentOfClass<PluginEditor>();
+    const bool landscape = editor == nullptr || editor->getWidth() > editor->getHeight();
+    const auto layout = PluginHeaderComponent::computeLayout (header.getWidth(), header.getHeight(), landscape);
+    for (int i = 0; i < PluginHeaderComponent::numParts; ++i)
+        parts[i]->setBounds (layout.parts[i]);
+}
+
+// The logos: the maker's mark on the left (two interlocking rings), the product's wave on the
+// right. Drawn as paths so they scale with the bar.
+juce::Path HalvexLookAndFeel::getHeaderLogoPath (bool left)
+{
+    juce::Path p;
+    if (left)
+    {
+        p.addEllipse (0.0f, 0.0f, 10.0f, 10.0f);
+        p.addEllipse (2.0f, 2.0f, 6.0f, 6.0f);
+        p.addEllipse (7.0f, 0.0f, 10.0f, 10.0f);
+        p.addEllipse (9.0f, 2.0f, 6.0f, 6.0f);
+        p.setUsingNonZeroWinding (false);
+        return p;
+    }
+
+    juce::Path wave;
+    wave.startNewSubPath (0.0f, 5.0f);
+    for (int i = 1; i <= 64; ++i)
+    {
+        const float x = (float) i * 0.5f;
+        wave.lineTo (x, 5.0f + 4.0f * std::sin (x * 0.6f) * std::sin (x * 0.1f));
+    }
+    juce::PathStrokeType (1.2f).createStrokedPath (p, wave);
+    return p;
 }
 
 // The message label keeps its own plain look-and-feel; the layout is the dialog's formula.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "halvex/editor/FilledPathButton.h"
+#include "halvex/editor/PluginHeaderComponent.h"
 #include "halvex/lookandfeel/HalvexFonts.h"
 #include "halvex/windows/ButtonsListBox.h"
 #include "halvex/windows/ConfirmDialogComponent.h"
@@ -28,6 +29,7 @@ class AnimatedDrawableButton;
     Message thread only, apart from construction (see HalvexFonts). */
 class HalvexLookAndFeel :
     public juce::LookAndFeel_V3,
+    public PluginHeaderComponent::HalvexLookAndFeelMethods,
     public PresetsFreezerComponent::HalvexLookAndFeelMethods,
     public ButtonsListBox::HalvexLookAndFeelMethods,
     public ConfirmDialogComponent::HalvexLookAndFeelMethods,
@@ -79,6 +81,10 @@ public:
     juce::Button* createDocumentWindowButton (int buttonType) override;
 
     void drawFilledPathButton (juce::Graphics&, FilledPathButton&, bool isMouseOver, bool isButtonDown) override;
+
+    /** The header's parts by the bar's layout rule (PluginHeaderComponent::computeLayout). */
+    void layoutHeader (PluginHeaderComponent&, juce::Component* const* parts) override;
+    juce::Path getHeaderLogoPath (bool left) override;
 
     void layoutConfirmDialog (ConfirmDialogComponent&, juce::Label& message, juce::TextButton& first, juce::TextButton& second) override;
 

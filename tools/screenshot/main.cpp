@@ -1,6 +1,7 @@
 // Opens the editor on the X display, writes PNG snapshots of it and reports how long it took
 // to open and what an idle editor costs. Run under Xvfb by scripts/screenshot.sh.
 #include "halvex/editor/PluginFooterComponent.h"
+#include "halvex/editor/PluginHeaderComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/editor/UpdateChangeLogComponent.h"
 #include "halvex/lookandfeel/AboutAndPrefsLookAndFeel.h"
@@ -336,6 +337,26 @@ int main (int argc, char** argv)
         windows.showTabbedWindow (0);
         ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("editor-preferences.png")) && ok;
         windows.getTabbedWindow().setVisible (false);
+    }
+
+    // The header with its arrows (as under the mouse), then the save confirmation, also in
+    // the smallest editor.
+    {
+        editor->setSize (1200, 400);
+        auto& header = editor->getHeader();
+        header.isMouseOverBar = [] { return true; };
+        pumpMessages (100);
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("header.png")) && ok;
+        header.isMouseOverBar = [&header] { return header.isMouseOver (true); };
+
+        auto& windows = editor->getWindowsHolder();
+        windows.showSaveConfirmation (juce::File());
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("window-confirm.png")) && ok;
+        windows.getConfirmWindow().setVisible (false);
+        editor->setSize (250, 180);
+        windows.showSaveConfirmation (juce::File());
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("window-confirm-smallest.png")) && ok;
+        windows.getConfirmWindow().setVisible (false);
     }
 
     // The main panel in each mode, with the echo on, and a frozen parameter.
