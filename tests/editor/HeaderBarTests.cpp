@@ -2,6 +2,7 @@
 // arrows, undo of loads and of A/B switches, and the clipboard.
 #include "halvex/editor/PluginHeaderComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
+#include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/windows/NonModalTopWindow.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -357,4 +358,35 @@ TEST_F (HeaderBar, ClickOnTheNameOpensAMenu)
     header().getPresetNameButton().triggerClick();
     pumpMessages (10);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+// The logos open the tabbed window (left: page 1, right: page 0); icon buttons rebuilt for a
+// colour change keep their state and still act.
+TEST_F (HeaderBar, LogosOpenTheTabbedWindowAndRebuiltButtonsKeepWorking)
+{
+    auto& h = header();
+    auto& tabs = editor->getWindowsHolder().getTabbedComponent();
+    auto click = [] (juce::Button& b)
+    {
+        b.triggerClick();
+        pumpMessages (30);
+    };
+
+    click (h.getPart (H::leftLogo));
+    EXPECT_TRUE (editor->getWindowsHolder().getTabbedWindow().isVisible());
+    EXPECT_EQ (tabs.getCurrentTabIndex(), 1);
+    editor->getWindowsHolder().getTabbedWindow().setVisible (false);
+    click (h.getPart (H::rightLogo));
+    EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
+    editor->getWindowsHolder().getTabbedWindow().setVisible (false);
+
+    click (h.getPart (H::slotB));
+    auto* oldB = &h.getPart (H::slotB);
+    h.setColour (halvex::colourIds::barIcon, juce::Colours::red);
+    EXPECT_NE (&h.getPart (H::slotB), oldB);
+    EXPECT_TRUE (h.getPart (H::slotB).getToggleState());
+    EXPECT_EQ (h.getPart (H::slotA).getTooltip(), "Switch between A/B states");
+    EXPECT_EQ (h.getPart (H::slotB).getBounds(), H::computeLayout (1200, 52, true).parts[H::slotB]);
+    click (h.getPart (H::slotA));
+    EXPECT_TRUE (h.isSlotAActive());
 }
