@@ -3,7 +3,9 @@
 # which the size rules shrink to 1270 x 423 on that screen; the about
 # overlay, the update notice, the freezer window, the preferences window in each language, the
 # footer with MIDI on and in learn mode, the tips page in each language, the presets browser and
-# the save window over sample banks) and prints the opening times and an idle editor's cost.
+# the save window over sample banks, the header with its arrows and its presets menu, the save
+# confirmation, also in the smallest editor) and prints the opening times and an idle editor's
+# cost.
 # Usage: scripts/screenshot.sh OUT_DIR [--idle-seconds N]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -347,6 +347,15 @@ int main (int argc, char** argv)
         header.isMouseOverBar = [] { return true; };
         pumpMessages (100);
         ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("header.png")) && ok;
+        // Menus close while the process is in the background; with no window manager the
+        // window has to take the focus itself.
+        holder.toFront (true);
+        pumpMessages (100);
+        header.getPresetNameButton().triggerClick();
+        pumpMessages (300);
+        ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), out.getChildFile ("header-menu.png")) && ok;
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (100);
         header.isMouseOverBar = [&header] { return header.isMouseOver (true); };
 
         auto& windows = editor->getWindowsHolder();
