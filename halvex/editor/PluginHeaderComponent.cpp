@@ -5,6 +5,7 @@
 #include "halvex/lookandfeel/HalvexColourIds.h"
 #include "halvex/lookandfeel/HalvexLookAndFeel.h"
 #include "halvex/state/PluginProcessor.h"
+#include "halvex/state/PresetFileManager.h"
 #include "halvex/state/SafeXml.h"
 
 #include <filesystem>

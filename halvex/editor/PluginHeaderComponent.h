@@ -2,7 +2,7 @@
 
 #include "halvex/editor/AnimatedButtons.h"
 #include "halvex/editor/PluginBarComponent.h"
-#include "halvex/state/PresetFileManager.h"
+#include "halvex/state/PresetFileManagerListener.h"
 
 #include <array>
 #include <functional>
@@ -14,6 +14,7 @@ namespace halvex
 class HalvexLookAndFeel;
 class PluginEditor;
 class PluginProcessor;
+class PresetFileManager;
 
 /** The bar across the top of the editor: the current preset's name (a click opens the presets
     menu, a popup click the clipboard menu), previous and next arrows while the mouse is over

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "halvex/state/PresetFileExtension.h"
+#include "halvex/state/PresetFileManagerListener.h"
 #include "halvex/state/PresetStateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,28 +12,6 @@ namespace halvex
 {
 
 class PluginProcessor;
-class PresetFileManager;
-
-class PresetFileManagerListener
-{
-public:
-    virtual ~PresetFileManagerListener() = default;
-
-    virtual void presetSaved (PresetFileManager&, const juce::File&, const juce::String& name) = 0;
-    virtual void presetLoaded (PresetFileManager&, const juce::File&, const juce::String& name) = 0;
-    // Raised only while the manager scans its folders during construction.
-    virtual void scanStarted (PresetFileManager&) {}
-    virtual void factoryPresetsScanned (PresetFileManager&) {}
-    virtual void designersPresetsScanned (PresetFileManager&) {}
-    virtual void userPresetsScanned (PresetFileManager&) {}
-    virtual void scanFinished (PresetFileManager&) {}
-    virtual void userPresetsRescanned (PresetFileManager&) = 0;
-    virtual void presetNameChanged (PresetFileManager&, const juce::File& oldFile, const juce::File& newFile) = 0;
-    virtual void presetDeleted (PresetFileManager&, const juce::File&, const juce::String& name) = 0;
-    virtual void recentFilesChanged (PresetFileManager&, const juce::StringArray& recentPaths) = 0;
-    virtual void bankCreated (PresetFileManager&, const juce::File&) {}
-    virtual void presetModifiedChanged (PresetFileManager&, const juce::File& current, bool modified) = 0;
-};
 
 /** Preset files on disk for a set of state managers: three folders of banks, loading and
     saving, the current preset and its modified flag, the recent list and the default preset.
