@@ -3,6 +3,7 @@
 #include "halvex/editor/PluginHeaderComponent.h"
 #include "halvex/editor/PluginWindowsHolder.h"
 #include "halvex/lookandfeel/HalvexColourIds.h"
+#include "halvex/windows/AnimatedTabbedComponent.h"
 #include "halvex/windows/NonModalTopWindow.h"
 #include "tests/editor/EditorFixture.h"
 

@@ -54,7 +54,7 @@ TEST (TranslationTables, EveryLanguageParsesAndCoversTheEnglishKeys)
     int bad = 0;
     const auto english = readEntries (halvex::LocalisedStringsManager::getFrameworkTable ("en"), bad);
     ASSERT_EQ (bad, 0);
-    ASSERT_EQ (english.size(), 298u);
+    ASSERT_EQ (english.size(), 304u);
 
     // Keys only the English table has: two English-only options and the two-line notice.
     const juce::String twoLineNotice ("Please select an existing one if any, or create\n a new one with the \"new bank\" button.");
