@@ -46,11 +46,13 @@ void ProcessorParamsSet::getState (juce::XmlElement& element)
 
 // A loaded value goes into the parameter tree at once and outside the undo history. Left to
 // the tree's own deferred flush it would be recorded as a new edit a moment later, which
-// throws away the redo step of the very load being undone or redone.
+// throws away the redo step of the very load being undone or redone. Only on the message
+// thread, where that flush runs and undo lives: the tree is not safe to write from a host's
+// state thread while the flush writes it (a load there has no undo to protect).
 void ProcessorParamsSet::writeToStateTree (juce::RangedAudioParameter& parameter)
 {
     auto* owner = dynamic_cast<PluginProcessor*> (&processor);
-    if (owner == nullptr)
+    if (owner == nullptr || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
     auto node = owner->getValueTreeState().state.getChildWithProperty ("id", parameter.paramID);
