@@ -49,9 +49,12 @@ public:
         if (++ch.writeIndex >= capacity)
             ch.writeIndex = 0;
         store[channel][ch.writeIndex] = value;
-        cleared = false;
+        ++ch.written;
     }
 
+    /** Zeroes what was written since the last clear: an algorithm's echo is cleared each
+        time it is selected, and after a short spell that is a few blocks, not 3 MB. Pages
+        never written are never touched, so they cost no resident memory either. */
     void clear();
 
     struct ChannelState
@@ -60,9 +63,12 @@ public:
         bool steady = false;
         float targetDelay = 0.0f, pendingDelay = 0.0f;
         bool hasPending = false;
+        int clearedAt = 0;          // writeIndex at the last clear
+        std::int64_t written = 0;   // writes since then
     };
 
     const ChannelState& getState (int channel) const noexcept { return state[channel]; }
+    const float* getChannel (int channel) const noexcept { return store[channel]; }
 
 private:
     void startFade (ChannelState&, float delay) noexcept;
@@ -70,6 +76,5 @@ private:
 
     juce::HeapBlock<float> memory;
     float* store[numChannels];
-    bool cleared = true;
     ChannelState state[numChannels];
 };

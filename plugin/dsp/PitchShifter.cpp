@@ -170,25 +170,22 @@ void PitchShifter::synthesiseLibrary (std::complex<float>* X) noexcept
 
 void PitchShifter::synthesiseVectorised (std::complex<float>* X) noexcept
 {
-    constexpr double factor = 4.0 / juce::MathConstants<double>::twoPi;
-    const double step = juce::MathConstants<double>::twoPi * hop / frameSize, width = (double) sampleRate / frameSize;
+    // In double the running phase needs no folding for precision; it is brought back into
+    // one turn every hop anyway (a branch-free rounding), so it never grows.
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    const double step = twoPi * hop / frameSize, width = (double) sampleRate / frameSize;
+    const double toPhase = twoPi / (oversampling * width);
     const double* frequencies = wideSynthesisFrequency.data();
     double* sums = wideSumPhase.data();
     double* angles = wideAngle.data();
-    int needsFold = 0;
     for (int k = 0; k < bins; ++k)
     {
-        const double sum = sums[k] + ((frequencies[k] - k * width) / width / factor + k * step);
-        needsFold |= std::abs (sum) > (double) phaseFoldLimit;
+        double sum = sums[k] + ((frequencies[k] - k * width) * toPhase + k * step);
+        sum -= twoPi * ((sum * (1.0 / twoPi) + roundingShift) - roundingShift);
         sums[k] = sum;
+        angles[k] = (double) (phaseSpread * randomPhase[(size_t) k]) + sum;
     }
-    // Not for precision here, but so that the sum stays as small as the plain form's.
-    if (needsFold)
-        for (int k = 0; k < bins; ++k)
-            if (std::abs (sums[k]) > (double) phaseFoldLimit)
-                sums[k] = std::remainder (sums[k], juce::MathConstants<double>::twoPi);
-    for (int k = 0; k < bins; ++k)
-        angles[k] = (double) (phaseSpread * randomPhase[(size_t) k]) + sums[k];
     VectorPhase::toBins (synthesisMagnitude.data(), angles, X, bins);
 }
 
@@ -248,8 +245,8 @@ void PitchShifter::analyseVectorised (const std::complex<float>* X) noexcept
     // advance (up to ~470 rad) and the frequency in Hz round the same way every hop, and
     // the synthesis phases drift by that much per hop.
     constexpr double pi = juce::MathConstants<double>::pi;
-    constexpr double factor = 4.0 / juce::MathConstants<double>::twoPi;
     const double step = juce::MathConstants<double>::twoPi * hop / frameSize, width = (double) sampleRate / frameSize;
+    const double toHz = oversampling * width / juce::MathConstants<double>::twoPi;
     float* phases = analysisFrequency.data();
     VectorPhase::phases (X, phases, bins);
     float* previous = lastPhase.data();
@@ -260,10 +257,10 @@ void PitchShifter::analyseVectorised (const std::complex<float>* X) noexcept
         double t = (double) phi - (double) previous[k];
         previous[k] = phi;
         t -= k * step;
-        int q = (int) std::max (-1.0e9, std::min (t / pi, 1.0e9));
+        int q = (int) std::max (-1.0e9, std::min (t * (1.0 / pi), 1.0e9));
         if (q & 1)
             q += q >= 0 ? 1 : -1;
         t -= pi * q;
-        frequencies[k] = (t * factor + k) * width;
+        frequencies[k] = t * toHz + k * width;
     }
 }
