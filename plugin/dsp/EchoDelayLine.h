@@ -52,6 +52,29 @@ public:
         ++ch.written;
     }
 
+    /** write() in two halves, for a block that reads ahead of its writes: claim the
+        position now (in the order write() would have), store the value later. */
+    int claimWrite (int channel) noexcept
+    {
+        auto& ch = state[channel];
+        if (++ch.writeIndex >= capacity)
+            ch.writeIndex = 0;
+        ++ch.written;
+        return ch.writeIndex;
+    }
+
+    void writeAt (int channel, int index, float value) noexcept { store[channel][index] = value; }
+
+    /** True when the next readNext (of either channel) would read a sample claimed at most
+        `span` samples ago: one whose value a block writing behind its reads has not stored yet. */
+    bool readsWithin (int span) const noexcept
+    {
+        for (const auto& ch : state)
+            if (lag (ch.writeIndex - ch.readIndex) <= span || (! ch.steady && lag (ch.writeIndex - ch.newReadIndex) <= span))
+                return true;
+        return false;
+    }
+
     /** Zeroes what was written since the last clear: an algorithm's echo is cleared each
         time it is selected, and after a short spell that is a few blocks, not 3 MB. Pages
         never written are never touched, so they cost no resident memory either. */
@@ -71,6 +94,13 @@ public:
     const float* getChannel (int channel) const noexcept { return store[channel]; }
 
 private:
+    // How many samples back a read at this distance behind the write position reaches.
+    static int lag (int distance) noexcept
+    {
+        distance += distance < 0 ? capacity : 0;
+        return distance == 0 ? capacity : distance;
+    }
+
     void startFade (ChannelState&, float delay) noexcept;
     void finishFade (ChannelState&) noexcept;
 
