@@ -9,9 +9,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -178,7 +178,8 @@ int main (int argc, char** argv)
     host.instance = std::move (velmora);
     host.prepare();
     Subject velmoraModes[4]; // the rates and names per mode; host runs them all
-    auto selectMode = [&] (int m) {
+    auto selectMode = [&] (int m)
+    {
         if (mode == nullptr || ! setByText (*host.instance, "Mode", modes[m]))
         {
             std::cerr << "cannot select mode " << modes[m] << "\n";
@@ -241,15 +242,13 @@ int main (int argc, char** argv)
     // What the instances say they ran with, read back after the runs.
     for (int i = 0; i < 4; ++i)
         if (peerList[i].voices > 0)
-            peers[i].name = juce::String ("Calf Multi Chorus, ") + findByName (*peers[i].instance, "Voices")->getCurrentValueAsText()
-                            + " voices";
+            peers[i].name =
+                juce::String ("Calf Multi Chorus, ") + findByName (*peers[i].instance, "Voices")->getCurrentValueAsText() + " voices";
 
-    std::printf ("velmora_peers: 48 kHz, %d-frame blocks, noise in, best of %d runs of %.2f s CPU each\n\n", blockSize, runs,
-                 seconds);
+    std::printf ("velmora_peers: 48 kHz, %d-frame blocks, noise in, best of %d runs of %.2f s CPU each\n\n", blockSize, runs, seconds);
     std::printf ("%-36s %14s %10s\n", "plug-in", "frames/s", "CPU@48k");
-    auto row = [] (const Subject& s) {
-        std::printf ("%-36s %12.2f M %9.2f %%\n", s.name.toRawUTF8(), s.best * 1.0e-6, 100.0 * sampleRate / s.best);
-    };
+    auto row = [] (const Subject& s)
+    { std::printf ("%-36s %12.2f M %9.2f %%\n", s.name.toRawUTF8(), s.best * 1.0e-6, 100.0 * sampleRate / s.best); };
     for (auto& s : velmoraModes)
         row (s);
     for (auto& s : peers)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/dsp/CpuDispatch.h"
 #include "plugin/dsp/EchoDelayLine.h"
 #include "plugin/dsp/EchoTime.h"
 #include "plugin/dsp/GuardedBiquad.h"
@@ -82,6 +83,29 @@ protected:
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
     void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
+
+    /** runStaged in its SSE2 or its AVX2 build, whichever this processor runs best. */
+    template<class Algorithm>
+    void runStagedDispatched (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept
+    {
+#if VELMORA_CPU_DISPATCH
+        if (CpuDispatch::useAvx2())
+        {
+            runStagedAvx2 (self, left, right, params, numSamples);
+            return;
+        }
+#endif
+        runStaged (self, left, right, params, numSamples);
+    }
+
+#if VELMORA_CPU_DISPATCH
+    template<class Algorithm>
+    [[gnu::flatten]] VELMORA_TARGET_AVX2 void runStagedAvx2 (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
+                                                             int numSamples) noexcept
+    {
+        runStaged (self, left, right, params, numSamples);
+    }
+#endif
 
     void updateEchoDelay (float control) noexcept
     {

@@ -86,8 +86,8 @@ public:
         bool steady = false;
         float targetDelay = 0.0f, pendingDelay = 0.0f;
         bool hasPending = false;
-        int clearedAt = 0;          // writeIndex at the last clear
-        std::int64_t written = 0;   // writes since then
+        int clearedAt = 0;        // writeIndex at the last clear
+        std::int64_t written = 0; // writes since then
     };
 
     const ChannelState& getState (int channel) const noexcept { return state[channel]; }

@@ -1,4 +1,5 @@
 #include "plugin/dsp/VectorPhase.h"
+#include "plugin/dsp/CpuDispatch.h"
 
 #include <cmath>
 
@@ -6,15 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-// Each loop body is straight-line arithmetic and selects, so the compiler runs it four (SSE2)
-// or eight (AVX2) bins at a time. The AVX2 clone is picked at load time; it has no FMA, so
-// both clones round every operation alike and give the same bits.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
-#define VELMORA_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
-#else
-#define VELMORA_VECTOR_CLONES
-#endif
-
+// toBins is straight-line arithmetic and selects, so the compiler runs it four (SSE2) or
+// eight (AVX2) bins at a time.
 namespace
 {
 constexpr float piF = 3.14159265358979f;
@@ -31,34 +25,34 @@ namespace VectorPhase
 #if defined(__SSE2__)
 namespace
 {
-// The loop below, four lanes at a time. Written out because the compiler will not turn
-// its selects into masks while float comparisons may trap.
-inline __m128 phases4 (__m128 x, __m128 y) noexcept
-{
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    const __m128 ax = _mm_andnot_ps (signBit, x), ay = _mm_andnot_ps (signBit, y);
-    const __m128 steep = _mm_cmpgt_ps (ay, ax);
-    const __m128 lo = _mm_min_ps (ax, ay), hi = _mm_max_ps (ax, ay);
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 ratio = _mm_div_ps (lo, _mm_or_ps (_mm_and_ps (_mm_cmpgt_ps (hi, _mm_setzero_ps()), hi),
-                                                   _mm_andnot_ps (_mm_cmpgt_ps (hi, _mm_setzero_ps()), one)));
-    const __m128 upper = _mm_cmpgt_ps (ratio, _mm_set1_ps (tanEighthPi));
-    const __m128 shifted = _mm_div_ps (_mm_sub_ps (ratio, one), _mm_add_ps (ratio, one));
-    const __m128 a = _mm_or_ps (_mm_and_ps (upper, shifted), _mm_andnot_ps (upper, ratio));
-    const __m128 z = _mm_mul_ps (a, a);
-    __m128 p = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (8.05374449538e-2f), z), _mm_set1_ps (1.38776856032e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.99777106478e-1f));
-    p = _mm_sub_ps (_mm_mul_ps (p, z), _mm_set1_ps (3.33329491539e-1f));
-    __m128 r = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), a), a);
-    r = _mm_add_ps (r, _mm_and_ps (upper, _mm_set1_ps (quarterPiF)));
-    r = _mm_or_ps (_mm_and_ps (steep, _mm_sub_ps (_mm_set1_ps (halfPiF), r)), _mm_andnot_ps (steep, r));
-    const __m128 negativeX = _mm_castsi128_ps (_mm_srai_epi32 (_mm_castps_si128 (x), 31));
-    r = _mm_or_ps (_mm_and_ps (negativeX, _mm_sub_ps (_mm_set1_ps (piF), r)), _mm_andnot_ps (negativeX, r));
-    // A NaN lane stays NaN, as the library's result would.
-    const __m128 nan = _mm_cmpunord_ps (x, y);
-    r = _mm_or_ps (_mm_and_ps (nan, _mm_add_ps (x, y)), _mm_andnot_ps (nan, r));
-    return _mm_or_ps (_mm_andnot_ps (signBit, r), _mm_and_ps (signBit, y));
-}
+    // The loop below, four lanes at a time. Written out because the compiler will not turn
+    // its selects into masks while float comparisons may trap.
+    inline __m128 phases4 (__m128 x, __m128 y) noexcept
+    {
+        const __m128 signBit = _mm_set1_ps (-0.0f);
+        const __m128 ax = _mm_andnot_ps (signBit, x), ay = _mm_andnot_ps (signBit, y);
+        const __m128 steep = _mm_cmpgt_ps (ay, ax);
+        const __m128 lo = _mm_min_ps (ax, ay), hi = _mm_max_ps (ax, ay);
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 ratio = _mm_div_ps (
+            lo, _mm_or_ps (_mm_and_ps (_mm_cmpgt_ps (hi, _mm_setzero_ps()), hi), _mm_andnot_ps (_mm_cmpgt_ps (hi, _mm_setzero_ps()), one)));
+        const __m128 upper = _mm_cmpgt_ps (ratio, _mm_set1_ps (tanEighthPi));
+        const __m128 shifted = _mm_div_ps (_mm_sub_ps (ratio, one), _mm_add_ps (ratio, one));
+        const __m128 a = _mm_or_ps (_mm_and_ps (upper, shifted), _mm_andnot_ps (upper, ratio));
+        const __m128 z = _mm_mul_ps (a, a);
+        __m128 p = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (8.05374449538e-2f), z), _mm_set1_ps (1.38776856032e-1f));
+        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.99777106478e-1f));
+        p = _mm_sub_ps (_mm_mul_ps (p, z), _mm_set1_ps (3.33329491539e-1f));
+        __m128 r = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), a), a);
+        r = _mm_add_ps (r, _mm_and_ps (upper, _mm_set1_ps (quarterPiF)));
+        r = _mm_or_ps (_mm_and_ps (steep, _mm_sub_ps (_mm_set1_ps (halfPiF), r)), _mm_andnot_ps (steep, r));
+        const __m128 negativeX = _mm_castsi128_ps (_mm_srai_epi32 (_mm_castps_si128 (x), 31));
+        r = _mm_or_ps (_mm_and_ps (negativeX, _mm_sub_ps (_mm_set1_ps (piF), r)), _mm_andnot_ps (negativeX, r));
+        // A NaN lane stays NaN, as the library's result would.
+        const __m128 nan = _mm_cmpunord_ps (x, y);
+        r = _mm_or_ps (_mm_and_ps (nan, _mm_add_ps (x, y)), _mm_andnot_ps (nan, r));
+        return _mm_or_ps (_mm_andnot_ps (signBit, r), _mm_and_ps (signBit, y));
+    }
 } // namespace
 #endif
 
@@ -70,7 +64,8 @@ void phases (const std::complex<float>* X, float* phase, int n) noexcept
     for (; k + 4 <= n; k += 4)
     {
         const __m128 a = _mm_loadu_ps (xy + 2 * k), b = _mm_loadu_ps (xy + 2 * k + 4);
-        _mm_storeu_ps (phase + k, phases4 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1))));
+        _mm_storeu_ps (phase + k,
+                       phases4 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1))));
     }
     if (k < n)
     {
@@ -109,7 +104,7 @@ void phases (const std::complex<float>* X, float* phase, int n) noexcept
 #endif
 }
 
-VELMORA_VECTOR_CLONES void toBins (const float* magnitude, const double* angle, std::complex<float>* X, int n) noexcept
+VELMORA_CPU_CLONES void toBins (const float* magnitude, const double* angle, std::complex<float>* X, int n) noexcept
 {
     constexpr double twoOverPi = 0.63661977236758134308;
     constexpr double halfPiHigh = 1.57079632673412561417; // pi/2 to 33 bits: q * it is exact

@@ -118,7 +118,7 @@ void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], cons
 
 void VelmoraRandProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-    runStaged (*this, left, right, params, n);
+    runStagedDispatched (*this, left, right, params, n);
 }
 
 void VelmoraRandProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)

@@ -273,7 +273,9 @@ TEST (DetuneAccuracy, FastFormIsNoFurtherFromTheDoubleModelThanThePlainForm)
 TEST (DetuneAccuracy, VectorAnglesMatchTheLibraryWithinAFewUlps)
 {
     // Every octant, both axes and signed zeros, tiny and huge values.
-    const float values[] = { 0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -0.7f, 2.5f, -1.0e-20f, 3.0e-38f, 1.0e30f, -4.0e12f, 0.41421354f, 0.41421357f };
+    const float values[] = {
+        0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -0.7f, 2.5f, -1.0e-20f, 3.0e-38f, 1.0e30f, -4.0e12f, 0.41421354f, 0.41421357f
+    };
     std::vector<std::complex<float>> bins;
     for (float re : values)
         for (float im : values)
