@@ -14,6 +14,7 @@ void EchoDelayLine::setDelay (int channel, float d) noexcept
         return;
 
     ch.steady = false;
+    ++fadeEvents;
     if (ch.fadeCounter > 0)
     {
         ch.pendingDelay = d;
@@ -35,6 +36,7 @@ void EchoDelayLine::finishFade (ChannelState& ch) noexcept
 {
     ch.readIndex = ch.newReadIndex;
     ch.steady = true;
+    ++fadeEvents;
     ch.fadeCounter = 0;
 
     if (ch.hasPending)

@@ -67,12 +67,21 @@ public:
 
     /** True when the next readNext (of either channel) would read a sample claimed at most
         `span` samples ago: one whose value a block writing behind its reads has not stored yet. */
-    bool readsWithin (int span) const noexcept
+    bool readsWithin (int span) noexcept
     {
-        for (const auto& ch : state)
-            if (lag (ch.writeIndex - ch.readIndex) <= span || (! ch.steady && lag (ch.writeIndex - ch.newReadIndex) <= span))
-                return true;
-        return false;
+        // Every index moves on by one per sample, so the reach changes only with a fade.
+        if (reachAt != fadeEvents)
+        {
+            reachAt = fadeEvents;
+            reach = capacity;
+            for (const auto& ch : state)
+            {
+                reach = std::min (reach, lag (ch.writeIndex - ch.readIndex));
+                if (! ch.steady)
+                    reach = std::min (reach, lag (ch.writeIndex - ch.newReadIndex));
+            }
+        }
+        return reach <= span;
     }
 
     /** Zeroes what was written since the last clear: an algorithm's echo is cleared each
@@ -106,5 +115,8 @@ private:
 
     juce::HeapBlock<float> memory;
     float* store[numChannels];
+    // Counts the changes of read positions (fade starts and ends); readsWithin's cache.
+    unsigned fadeEvents = 0, reachAt = ~0u;
+    int reach = 0;
     ChannelState state[numChannels];
 };
