@@ -84,26 +84,33 @@ protected:
     template<class Algorithm>
     void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
-    /** runStaged in its SSE2 or its AVX2 build, whichever this processor runs best. */
-    template<class Algorithm>
-    void runStagedDispatched (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept
+    /** runStaged (or, with Staged false, runBlock) in its SSE2 or its AVX2 build, whichever
+        this processor runs best. */
+    template<bool Staged, class Algorithm>
+    void runDispatched (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept
     {
 #if VELMORA_CPU_DISPATCH
         if (CpuDispatch::useAvx2())
         {
-            runStagedAvx2 (self, left, right, params, numSamples);
+            runAvx2<Staged> (self, left, right, params, numSamples);
             return;
         }
 #endif
-        runStaged (self, left, right, params, numSamples);
+        if constexpr (Staged)
+            runStaged (self, left, right, params, numSamples);
+        else
+            runBlock (self, left, right, params, numSamples);
     }
 
 #if VELMORA_CPU_DISPATCH
-    template<class Algorithm>
-    [[gnu::flatten]] VELMORA_TARGET_AVX2 void runStagedAvx2 (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
-                                                             int numSamples) noexcept
+    template<bool Staged, class Algorithm>
+    [[gnu::flatten]] VELMORA_TARGET_AVX2 void runAvx2 (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
+                                                       int numSamples) noexcept
     {
-        runStaged (self, left, right, params, numSamples);
+        if constexpr (Staged)
+            runStaged (self, left, right, params, numSamples);
+        else
+            runBlock (self, left, right, params, numSamples);
     }
 #endif
 

@@ -121,7 +121,7 @@ void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], con
 
 void VelmoraMultiProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-    runStagedDispatched (*this, left, right, params, n);
+    runDispatched<true> (*this, left, right, params, n);
 }
 
 void VelmoraMultiProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)

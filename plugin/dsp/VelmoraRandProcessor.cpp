@@ -118,7 +118,9 @@ void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], cons
 
 void VelmoraRandProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-    runStagedDispatched (*this, left, right, params, n);
+    // Per sample, not in stages: staged, the sixteen delays of each sample go through memory
+    // and the block ran about 6 % slower than this.
+    runDispatched<false> (*this, left, right, params, n);
 }
 
 void VelmoraRandProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)

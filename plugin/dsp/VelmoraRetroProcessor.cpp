@@ -121,11 +121,11 @@ void VelmoraRetroProcessor::processBlock (float* left, float* right, const Choru
     GuardedBiquad* const lanes[4] = { &sendShelf[0], &wetShelf[0], &sendShelf[1], &wetShelf[1] };
     shelves.load (lanes);
     shelvesPacked = true;
-    runStagedDispatched (*this, left, right, params, n);
+    runDispatched<true> (*this, left, right, params, n);
     shelves.store (lanes);
     shelvesPacked = false;
 #else
-    runStagedDispatched (*this, left, right, params, n);
+    runDispatched<true> (*this, left, right, params, n);
 #endif
 }
 

@@ -166,9 +166,10 @@ TEST (FastPath, GroupedRingReadsEqualSingleReadsAcrossTheSeam)
     }
 }
 
-TEST (FastPath, StagedChorusBlocksEqualThePerSampleChain)
+TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
 {
-    // The stages cut their stretches at the echo time, so the cases sweep it: the shortest
+    // Retro and Multi run in stages (Rand per sample), each in an SSE2 and an AVX2 build. The
+    // stages cut their stretches at the echo time, so the cases sweep it: the shortest
     // echo (2 to 5 samples), one that glides while repeats come back (fades, and requests
     // waiting on a fade), feedback switching on and off mid-block, and long blocks.
     struct Case
