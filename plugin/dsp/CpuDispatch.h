@@ -25,12 +25,12 @@ inline std::atomic<bool>& avx2Allowed() noexcept
     return allowed;
 }
 
-/** True where the AVX2 builds run. Any thread. */
+/** True where the AVX2 builds run. Any thread; a load and a test, no lock (the processor's
+    features are read once, when the library loads). */
 inline bool useAvx2() noexcept
 {
 #if VELMORA_CPU_DISPATCH
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && avx2Allowed().load (std::memory_order_relaxed);
+    return __builtin_cpu_supports ("avx2") && avx2Allowed().load (std::memory_order_relaxed);
 #else
     return false;
 #endif
