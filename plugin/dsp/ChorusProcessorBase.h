@@ -1,11 +1,13 @@
 #pragma once
 
+#include "plugin/dsp/CpuDispatch.h"
 #include "plugin/dsp/EchoDelayLine.h"
 #include "plugin/dsp/EchoTime.h"
 #include "plugin/dsp/GuardedBiquad.h"
 #include "plugin/dsp/GuardedBiquadQuad.h"
 #include "plugin/dsp/VelmoraRingBuffer.h"
 
+#include <algorithm>
 #include <memory>
 
 /** Per-sample parameters handed to an algorithm (all 0..1). */
@@ -52,6 +54,13 @@ public:
         fade gain, echo write) over a block, in place on left/right. */
     virtual void processBlock (float* left, float* right, const ChorusBlockParams& params, int numSamples) = 0;
 
+    /** The chain's step one sample at a time, as processBlock was before its stages: the
+        plain form the staged algorithms are pinned against. */
+    virtual void processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int numSamples)
+    {
+        processBlock (left, right, params, numSamples);
+    }
+
     /** After a numeric overflow: drop every state that could hold it. */
     virtual void recover() { reset(); }
 
@@ -67,6 +76,54 @@ protected:
     /** The per-sample step, inlined into each algorithm's processBlock. */
     template<class Algorithm>
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
+
+    /** The same step in stages, for algorithms whose processSample splits into
+        modulate (p, Modulation&), which never looks at the audio, and
+        voices (reference, const Modulation&, outL, outR, sendL, sendR). Each sample sees the
+        same arithmetic in the same order as in runBlock. */
+    template<class Algorithm>
+    void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
+
+    /** runStaged (or, with Staged false, runBlock) in its SSE2 or its AVX2 build, whichever
+        this processor runs best. */
+    template<bool Staged, class Algorithm>
+    void runDispatched (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept
+    {
+#if VELMORA_CPU_DISPATCH
+        if (CpuDispatch::useAvx2())
+        {
+            runAvx2<Staged> (self, left, right, params, numSamples);
+            return;
+        }
+#endif
+        if constexpr (Staged)
+            runStaged (self, left, right, params, numSamples);
+        else
+            runBlock (self, left, right, params, numSamples);
+    }
+
+#if VELMORA_CPU_DISPATCH
+    template<bool Staged, class Algorithm>
+    [[gnu::flatten]] VELMORA_TARGET_AVX2 void runAvx2 (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
+                                                       int numSamples) noexcept
+    {
+        if constexpr (Staged)
+            runStaged (self, left, right, params, numSamples);
+        else
+            runBlock (self, left, right, params, numSamples);
+    }
+#endif
+
+    void updateEchoDelay (float control) noexcept
+    {
+        if (control != lastEchoControl)
+        {
+            lastEchoControl = control;
+            const float d = EchoTime::samples (control, sampleRate);
+            echo.setDelay (0, d);
+            echo.setDelay (1, d);
+        }
+    }
 
     /** The echo loop's gain at full feedback: below 1, so the repeats always die away. */
     static constexpr float maxFeedback = 0.99f;
@@ -98,14 +155,7 @@ template<class Algorithm>
         const ChorusParams p { params.rate[k],      params.depth[k],        params.width[k],
                                params.echoDelay[k], params.echoFeedback[k], params.fadeGain[k] };
 
-        const float e = p.echoDelay;
-        if (e != lastEchoControl)
-        {
-            lastEchoControl = e;
-            const float d = EchoTime::samples (e, sampleRate);
-            echo.setDelay (0, d);
-            echo.setDelay (1, d);
-        }
+        updateEchoDelay (p.echoDelay);
 
         float L = left[k], R = right[k];
 
@@ -144,6 +194,101 @@ template<class Algorithm>
         right[k] = R * g;
         echo.write (0, sL * g);
         echo.write (1, sR * g);
+    }
+
+#if defined(__SSE2__)
+    feedback.store (lanes);
+#endif
+}
+
+// The per-sample chain is a serial run of dependent steps: echo read, feedback high-pass,
+// ring write, voice reads, echo write. Here the modulation of a stretch of samples comes
+// first (it never looks at the audio), then the echo reads and ring writes of as many
+// samples as the echo allows, then their voices and echo writes. A stretch ends before any
+// echo read that would reach a sample of the same stretch, whose value is not stored yet:
+// at most the echo time, and the whole stretch while the feedback is 0 (nothing is read).
+// The voices read the ring as it was at their own sample, so writing ahead changes nothing
+// as long as the longest voice delay plus a stretch stays inside the ring.
+template<class Algorithm>
+[[gnu::flatten]] void ChorusProcessorBase::runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
+                                                      int n) noexcept
+{
+    constexpr int stretch = 64;
+    static_assert (stretch + 60 * 384 < VelmoraRingBuffer::length, "voice delays up to 60 ms at up to 384 kHz");
+
+#if defined(__SSE2__)
+    GuardedBiquad idle;
+    GuardedBiquad* const lanes[4] = { &feedbackFilter[0], &feedbackFilter[1], &idle, &idle };
+    GuardedBiquadQuad feedback;
+    feedback.load (lanes);
+#endif
+
+    typename Algorithm::Modulation modulation[stretch];
+    int reference[stretch], echoIndex[stretch][2];
+
+    for (int s0 = 0; s0 < n; s0 += stretch)
+    {
+        const int length = std::min (stretch, n - s0);
+        for (int i = 0; i < length; ++i)
+        {
+            const int k = s0 + i;
+            const ChorusParams p { params.rate[k],      params.depth[k],        params.width[k],
+                                   params.echoDelay[k], params.echoFeedback[k], params.fadeGain[k] };
+            self.Algorithm::modulate (p, modulation[i]);
+        }
+
+        for (int start = 0; start < length;)
+        {
+            int end = start;
+            for (; end < length; ++end)
+            {
+                const int k = s0 + end;
+                // Applied once: a stretch cut here starts again at this sample and finds it set.
+                updateEchoDelay (params.echoDelay[k]);
+
+                const float phi = params.echoFeedback[k] * maxFeedback;
+                float xL = 0.0f, xR = 0.0f;
+                if (phi != 0.0f)
+                {
+                    if (end > start && echo.readsWithin (end - start))
+                        break;
+                    xL = echo.readNext (0) * phi;
+                    xR = echo.readNext (1) * phi;
+                }
+                else
+                {
+                    echo.readNext (0, true);
+                    echo.readNext (1, true);
+                }
+                float L = left[k], R = right[k];
+#if defined(__SSE2__)
+                alignas (16) float highPassed[4];
+                _mm_store_ps (highPassed, feedback.process (_mm_setr_ps (xL, xR, 0.0f, 0.0f)));
+                L += highPassed[0];
+                R += highPassed[1];
+#else
+                L += feedbackFilter[0].process (xL);
+                R += feedbackFilter[1].process (xR);
+#endif
+                reference[end] = ring->getWritePosition();
+                ring->writeStereo (L, R);
+                echoIndex[end][0] = echo.claimWrite (0);
+                echoIndex[end][1] = echo.claimWrite (1);
+            }
+
+            for (int i = start; i < end; ++i)
+            {
+                const int k = s0 + i;
+                float wetL, wetR, sendL, sendR;
+                self.Algorithm::voices (reference[i], modulation[i], wetL, wetR, sendL, sendR);
+                const float g = params.fadeGain[k];
+                left[k] = wetL * g;
+                right[k] = wetR * g;
+                echo.writeAt (0, echoIndex[i][0], sendL * g);
+                echo.writeAt (1, echoIndex[i][1], sendR * g);
+            }
+            start = end;
+        }
     }
 
 #if defined(__SSE2__)

@@ -14,6 +14,7 @@ void EchoDelayLine::setDelay (int channel, float d) noexcept
         return;
 
     ch.steady = false;
+    ++fadeEvents;
     if (ch.fadeCounter > 0)
     {
         ch.pendingDelay = d;
@@ -35,6 +36,7 @@ void EchoDelayLine::finishFade (ChannelState& ch) noexcept
 {
     ch.readIndex = ch.newReadIndex;
     ch.steady = true;
+    ++fadeEvents;
     ch.fadeCounter = 0;
 
     if (ch.hasPending)
@@ -51,7 +53,23 @@ void EchoDelayLine::finishFade (ChannelState& ch) noexcept
 
 void EchoDelayLine::clear()
 {
-    if (! cleared)
-        std::fill (memory.get(), memory.get() + (size_t) numChannels * capacity, 0.0f);
-    cleared = true;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& ch = state[c];
+        float* data = store[c];
+        if (ch.written >= capacity)
+        {
+            std::fill (data, data + capacity, 0.0f);
+        }
+        else
+        {
+            // The writes went to clearedAt + 1 onwards, wrapping at the end.
+            const int count = (int) ch.written, first = ch.clearedAt + 1 == capacity ? 0 : ch.clearedAt + 1;
+            const int tail = std::min (count, capacity - first);
+            std::fill (data + first, data + first + tail, 0.0f);
+            std::fill (data, data + (count - tail), 0.0f);
+        }
+        ch.clearedAt = ch.writeIndex;
+        ch.written = 0;
+    }
 }

@@ -49,9 +49,44 @@ public:
         if (++ch.writeIndex >= capacity)
             ch.writeIndex = 0;
         store[channel][ch.writeIndex] = value;
-        cleared = false;
+        ++ch.written;
     }
 
+    /** write() in two halves, for a block that reads ahead of its writes: claim the
+        position now (in the order write() would have), store the value later. */
+    int claimWrite (int channel) noexcept
+    {
+        auto& ch = state[channel];
+        if (++ch.writeIndex >= capacity)
+            ch.writeIndex = 0;
+        ++ch.written;
+        return ch.writeIndex;
+    }
+
+    void writeAt (int channel, int index, float value) noexcept { store[channel][index] = value; }
+
+    /** True when the next readNext (of either channel) would read a sample claimed at most
+        `span` samples ago: one whose value a block writing behind its reads has not stored yet. */
+    bool readsWithin (int span) noexcept
+    {
+        // Every index moves on by one per sample, so the reach changes only with a fade.
+        if (reachAt != fadeEvents)
+        {
+            reachAt = fadeEvents;
+            reach = capacity;
+            for (const auto& ch : state)
+            {
+                reach = std::min (reach, lag (ch.writeIndex - ch.readIndex));
+                if (! ch.steady)
+                    reach = std::min (reach, lag (ch.writeIndex - ch.newReadIndex));
+            }
+        }
+        return reach <= span;
+    }
+
+    /** Zeroes what was written since the last clear: an algorithm's echo is cleared each
+        time it is selected, and after a short spell that is a few blocks, not 3 MB. Pages
+        never written are never touched, so they cost no resident memory either. */
     void clear();
 
     struct ChannelState
@@ -60,16 +95,28 @@ public:
         bool steady = false;
         float targetDelay = 0.0f, pendingDelay = 0.0f;
         bool hasPending = false;
+        int clearedAt = 0;        // writeIndex at the last clear
+        std::int64_t written = 0; // writes since then
     };
 
     const ChannelState& getState (int channel) const noexcept { return state[channel]; }
+    const float* getChannel (int channel) const noexcept { return store[channel]; }
 
 private:
+    // How many samples back a read at this distance behind the write position reaches.
+    static int lag (int distance) noexcept
+    {
+        distance += distance < 0 ? capacity : 0;
+        return distance == 0 ? capacity : distance;
+    }
+
     void startFade (ChannelState&, float delay) noexcept;
     void finishFade (ChannelState&) noexcept;
 
     juce::HeapBlock<float> memory;
     float* store[numChannels];
-    bool cleared = true;
+    // Counts the changes of read positions (fade starts and ends); readsWithin's cache.
+    unsigned fadeEvents = 0, reachAt = ~0u;
+    int reach = 0;
     ChannelState state[numChannels];
 };

@@ -1,6 +1,7 @@
 #include "plugin/dsp/PitchShifter.h"
 
 #include "plugin/dsp/RealFft.h"
+#include "plugin/dsp/VectorPhase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,8 @@ void PitchShifter::setFrameSize (int N)
     for (auto* v : { &lastPhase, &sumPhase, &analysisMagnitude, &analysisFrequency, &synthesisMagnitude, &synthesisFrequency, &randomPhase,
                      &randomAmount })
         v->assign ((size_t) bins, 0.0f);
+    for (auto* v : { &wideSumPhase, &wideAngle, &wideAnalysisFrequency, &wideSynthesisFrequency })
+        v->assign ((size_t) bins, 0.0);
     spectrum.assign ((size_t) bins, {});
 
     for (int i = 0; i < N; ++i)
@@ -64,6 +67,7 @@ void PitchShifter::setSampleRate (float fs)
     sampleRate = fs;
     binWidth = fs / (float) frameSize;
     std::fill (sumPhase.begin(), sumPhase.end(), 0.0f);
+    std::fill (wideSumPhase.begin(), wideSumPhase.end(), 0.0);
     std::fill (lastPhase.begin(), lastPhase.end(), 0.0f);
     std::fill (outputAccumulator.begin(), outputAccumulator.end(), 0.0f);
     std::fill (inFifo.begin(), inFifo.end(), 0.0f);
@@ -108,56 +112,36 @@ void PitchShifter::processFrame() noexcept
     auto* X = spectrum.data();
     fft->forward (w, X);
 
-    // The per-bin work runs as separate passes so that everything but the atan2 and
-    // sincos calls vectorises; each bin's arithmetic is unchanged.
-    const float pi = juce::MathConstants<float>::pi;
     float* magnitudes = analysisMagnitude.data();
-    float* frequencies = analysisFrequency.data();
-    float* previous = lastPhase.data();
     for (int k = 0; k < bins; ++k)
     {
         const float re = X[k].real(), im = X[k].imag();
         magnitudes[k] = std::sqrt (re * re + im * im);
     }
-    for (int k = 0; k < bins; ++k)
-        frequencies[k] = std::atan2 (X[k].imag(), X[k].real());
-    for (int k = 0; k < bins; ++k)
-    {
-        const float phi = frequencies[k];
-        float t = phi - previous[k];
-        previous[k] = phi;
-        t -= (float) k * expectedPhaseStep;
-        // A NaN (from a non-finite input sample) must not reach the int conversion, where it
-        // is undefined: std::max maps it to the bound. The bin stays NaN either way and the
-        // processor's guard resets the chain. Finite values are far inside the bounds, and
-        // this form still vectorises.
-        int q = (int) std::max (-1.0e9f, std::min (t / pi, 1.0e9f));
-        if (q & 1)
-            q += q >= 0 ? 1 : -1;
-        t -= pi * (float) q;
-        frequencies[k] = (t * oversamplingFactor + (float) k) * binWidth;
-    }
 
-    if (pitch == 1.0f && jitter == 0.0f)
+    if (phaseMaths == PhaseMaths::library)
     {
-        std::copy (analysisMagnitude.begin(), analysisMagnitude.end(), synthesisMagnitude.begin());
-        std::copy (analysisFrequency.begin(), analysisFrequency.end(), synthesisFrequency.begin());
+        analyseLibrary (X);
+        moveBins (analysisFrequency.data(), synthesisFrequency.data());
+        synthesiseLibrary (X);
     }
     else
     {
-        std::fill (synthesisMagnitude.begin(), synthesisMagnitude.end(), 0.0f);
-        std::fill (synthesisFrequency.begin(), synthesisFrequency.end(), 0.0f);
-        for (int k = 0; k < bins; ++k)
-        {
-            const int j = (int) ((float) k * pitch);
-            if (j <= half)
-            {
-                synthesisMagnitude[(size_t) j] += analysisMagnitude[(size_t) k];
-                synthesisFrequency[(size_t) j] = randomAmount[(size_t) k] * jitter + analysisFrequency[(size_t) k] * pitch;
-            }
-        }
+        analyseVectorised (X);
+        moveBins (wideAnalysisFrequency.data(), wideSynthesisFrequency.data());
+        synthesiseVectorised (X);
     }
 
+    fft->inverse (X, w);
+
+    for (int i = 0; i < N; ++i)
+        outputAccumulator[(size_t) i] += w[i] * synthesisWindow[(size_t) i];
+
+    finishHop();
+}
+
+void PitchShifter::synthesiseLibrary (std::complex<float>* X) noexcept
+{
     float* sums = sumPhase.data();
     float* angles = synthesisFrequency.data();
     int needsFold = 0; // an int, not a bool: the reduction then vectorises
@@ -182,11 +166,101 @@ void PitchShifter::processFrame() noexcept
         const float mag = synthesisMagnitude[(size_t) k];
         X[k] = { mag * std::cos (angles[k]), mag * std::sin (angles[k]) };
     }
+}
 
-    fft->inverse (X, w);
+void PitchShifter::synthesiseVectorised (std::complex<float>* X) noexcept
+{
+    // In double the running phase needs no folding for precision; it is brought back into
+    // one turn every hop anyway (a branch-free rounding), so it never grows.
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    const double step = twoPi * hop / frameSize, width = (double) sampleRate / frameSize;
+    const double toPhase = twoPi / (oversampling * width);
+    const double* frequencies = wideSynthesisFrequency.data();
+    double* sums = wideSumPhase.data();
+    double* angles = wideAngle.data();
+    for (int k = 0; k < bins; ++k)
+    {
+        double sum = sums[k] + ((frequencies[k] - k * width) * toPhase + k * step);
+        sum -= twoPi * ((sum * (1.0 / twoPi) + roundingShift) - roundingShift);
+        sums[k] = sum;
+        angles[k] = (double) (phaseSpread * randomPhase[(size_t) k]) + sum;
+    }
+    VectorPhase::toBins (synthesisMagnitude.data(), angles, X, bins);
+}
 
-    for (int i = 0; i < N; ++i)
-        outputAccumulator[(size_t) i] += w[i] * synthesisWindow[(size_t) i];
+template<typename Frequency>
+void PitchShifter::moveBins (const Frequency* analysed, Frequency* synthesised) noexcept
+{
+    if (pitch == 1.0f && jitter == 0.0f)
+    {
+        std::copy (analysisMagnitude.begin(), analysisMagnitude.end(), synthesisMagnitude.begin());
+        std::copy (analysed, analysed + bins, synthesised);
+        return;
+    }
 
-    finishHop();
+    std::fill (synthesisMagnitude.begin(), synthesisMagnitude.end(), 0.0f);
+    std::fill (synthesised, synthesised + bins, Frequency (0));
+    for (int k = 0; k < bins; ++k)
+    {
+        const int j = (int) ((float) k * pitch);
+        if (j <= half)
+        {
+            synthesisMagnitude[(size_t) j] += analysisMagnitude[(size_t) k];
+            synthesised[j] = (Frequency) randomAmount[(size_t) k] * (Frequency) jitter + analysed[k] * (Frequency) pitch;
+        }
+    }
+}
+
+void PitchShifter::analyseLibrary (const std::complex<float>* X) noexcept
+{
+    // The per-bin work runs as separate passes so that everything but the atan2 calls
+    // vectorises; each bin's arithmetic is unchanged.
+    const float pi = juce::MathConstants<float>::pi;
+    float* frequencies = analysisFrequency.data();
+    float* previous = lastPhase.data();
+    for (int k = 0; k < bins; ++k)
+        frequencies[k] = std::atan2 (X[k].imag(), X[k].real());
+    for (int k = 0; k < bins; ++k)
+    {
+        const float phi = frequencies[k];
+        float t = phi - previous[k];
+        previous[k] = phi;
+        t -= (float) k * expectedPhaseStep;
+        // A NaN (from a non-finite input sample) must not reach the int conversion, where it
+        // is undefined: std::max maps it to the bound. The bin stays NaN either way and the
+        // processor's guard resets the chain. Finite values are far inside the bounds, and
+        // this form still vectorises.
+        int q = (int) std::max (-1.0e9f, std::min (t / pi, 1.0e9f));
+        if (q & 1)
+            q += q >= 0 ? 1 : -1;
+        t -= pi * (float) q;
+        frequencies[k] = (t * oversamplingFactor + (float) k) * binWidth;
+    }
+}
+
+void PitchShifter::analyseVectorised (const std::complex<float>* X) noexcept
+{
+    // The plain form's steps, in double from the phase on: in float the bin's expected
+    // advance (up to ~470 rad) and the frequency in Hz round the same way every hop, and
+    // the synthesis phases drift by that much per hop.
+    constexpr double pi = juce::MathConstants<double>::pi;
+    const double step = juce::MathConstants<double>::twoPi * hop / frameSize, width = (double) sampleRate / frameSize;
+    const double toHz = oversampling * width / juce::MathConstants<double>::twoPi;
+    float* phases = analysisFrequency.data();
+    VectorPhase::phases (X, phases, bins);
+    float* previous = lastPhase.data();
+    double* frequencies = wideAnalysisFrequency.data();
+    for (int k = 0; k < bins; ++k)
+    {
+        const float phi = phases[k];
+        double t = (double) phi - (double) previous[k];
+        previous[k] = phi;
+        t -= k * step;
+        int q = (int) std::max (-1.0e9, std::min (t * (1.0 / pi), 1.0e9));
+        if (q & 1)
+            q += q >= 0 ? 1 : -1;
+        t -= pi * q;
+        frequencies[k] = t * toHz + k * width;
+    }
 }

@@ -20,6 +20,17 @@ public:
     void setFrameSize (int N);
     void setSampleRate (float fs);
 
+    /** How the per-bin angles are computed. library: the C library's atan2, cos and sin on
+        a phase accumulated in float, the plain form. vectorised (the default): polynomial
+        atan2 and sincos over whole spectra, with each bin's phase steps and running phase in
+        double; closer to the exact result than the plain form, and several times faster. */
+    enum class PhaseMaths
+    {
+        library,
+        vectorised
+    };
+    void setPhaseMaths (PhaseMaths m) noexcept { phaseMaths = m; }
+
     void setPitch (float ratio) noexcept { pitch = ratio; }
     void setJitter (float hz) noexcept { jitter = hz; }
     void setPhaseSpread (float amount) noexcept { phaseSpread = amount; }
@@ -49,8 +60,15 @@ public:
 
 private:
     void processFrame() noexcept;
+    void analyseLibrary (const std::complex<float>* spectrum) noexcept;
+    void analyseVectorised (const std::complex<float>* spectrum) noexcept;
+    template<typename Frequency>
+    void moveBins (const Frequency* analysed, Frequency* synthesised) noexcept;
+    void synthesiseLibrary (std::complex<float>* spectrum) noexcept;
+    void synthesiseVectorised (std::complex<float>* spectrum) noexcept;
     void finishHop() noexcept;
 
+    PhaseMaths phaseMaths = PhaseMaths::vectorised;
     float sampleRate = 0.0f, pitch = 1.0f, jitter = 0.0f, phaseSpread = 0.0f;
     int frameSize = 0, half = 0, bins = 0, hop = 0, fifoLatency = 0, fifoPosition = 0;
     static constexpr int oversampling = 4;
@@ -62,6 +80,8 @@ private:
     std::vector<float> inFifo, outFifo, work, window, synthesisWindow, outputAccumulator;
     std::vector<float> lastPhase, sumPhase, analysisMagnitude, analysisFrequency, synthesisMagnitude, synthesisFrequency, randomPhase,
         randomAmount;
+    // The vectorised form's phase path: frequencies in Hz, running sums and angles.
+    std::vector<double> wideAnalysisFrequency, wideSynthesisFrequency, wideSumPhase, wideAngle;
     std::vector<std::complex<float>> spectrum;
     std::unique_ptr<RealFft> fft;
 

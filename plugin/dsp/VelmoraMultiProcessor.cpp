@@ -33,7 +33,7 @@ void VelmoraMultiProcessor::reset()
 
 float VelmoraMultiProcessor::getMakeupGain (const ChorusParams& last) const { return 1.0f + 2.0f * juce::jmin (2.0f * last.depth, 0.5f); }
 
-void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
+void VelmoraMultiProcessor::modulate (const ChorusParams& p, Modulation& out) noexcept
 {
     const float d = p.depth;
     const float D = d * d * (2.0f - d);
@@ -68,42 +68,63 @@ void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], con
         cosR = std::cos (thetaR);
         sinR = std::sin (thetaR);
     }
+    out.cosL = cosL;
+    out.sinL = sinL;
+    out.cosR = cosR;
+    out.sinR = sinR;
 
     const float fs = sampleRate;
+    for (int k = 0; k < 4; ++k)
+    {
+        out.delayLeft[k] = tapL[k] * fs * 0.001f;
+        out.delayRight[k] = tapR[k] * fs * 0.001f;
+    }
+}
+
+void VelmoraMultiProcessor::voices (int reference, const Modulation& m, float& outLeft, float& outRight, float& sendL,
+                                    float& sendR) noexcept
+{
     float sumL = 0.0f, sumR = 0.0f;
     float outL = 0.0f, outR = 0.0f;
     // Every left voice reads the shared left storage, every right one the right.
-    float delayL[4], delayR[4], v[4], u[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        delayL[k] = tapL[k] * fs * 0.001f;
-        delayR[k] = tapR[k] * fs * 0.001f;
-    }
-    ring->readInterpolated4 (0, delayL, v);
-    ring->readInterpolated4 (1, delayR, u);
+    float v[4], u[4];
+    ring->readInterpolated4At (reference, 0, m.delayLeft, v);
+    ring->readInterpolated4At (reference, 1, m.delayRight, u);
     v[0] = shelf[0].process (v[0]);
     u[1] = shelf[1].process (u[1]);
     for (int k = 0; k < 4; ++k)
     {
         sumL += v[k];
-        outL += cosL * v[k];
-        outR += sinL * v[k];
+        outL += m.cosL * v[k];
+        outR += m.sinL * v[k];
     }
     for (int k = 0; k < 4; ++k)
     {
         sumR += u[k];
-        outL += cosR * u[k];
-        outR += sinR * u[k];
+        outL += m.cosR * u[k];
+        outR += m.sinR * u[k];
     }
 
     // The average of the four voices.
-    *echoSend[0] = sumL * 0.25f;
-    *echoSend[1] = sumR * 0.25f;
-    *io[0] = outL * 0.25f;
-    *io[1] = outR * 0.25f;
+    sendL = sumL * 0.25f;
+    sendR = sumR * 0.25f;
+    outLeft = outL * 0.25f;
+    outRight = outR * 0.25f;
+}
+
+void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
+{
+    Modulation m;
+    modulate (p, m);
+    voices (ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
 }
 
 void VelmoraMultiProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
+{
+    runDispatched<true> (*this, left, right, params, n);
+}
+
+void VelmoraMultiProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
 {
     runBlock (*this, left, right, params, n);
 }

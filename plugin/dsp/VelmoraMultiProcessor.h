@@ -18,6 +18,16 @@ public:
     juce::NormalisableRange<float> getRateRange() const override { return rateRange; }
     void processSample (float* io[2], float* echoSend[2], const ChorusParams& p) override;
     void processBlock (float* left, float* right, const ChorusBlockParams& params, int numSamples) override;
+    void processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int numSamples) override;
+
+    /** One sample's voice delays (in samples) and pan, ahead of the audio. */
+    struct Modulation
+    {
+        float delayLeft[4], delayRight[4];
+        float cosL, sinL, cosR, sinR;
+    };
+    void modulate (const ChorusParams& p, Modulation& out) noexcept;
+    void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo (int k) const noexcept { return *lfo[k]; }
 

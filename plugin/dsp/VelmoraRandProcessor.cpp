@@ -46,7 +46,7 @@ void VelmoraRandProcessor::updatePan (float w) noexcept
     sinR = std::sin (thetaR);
 }
 
-void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
+void VelmoraRandProcessor::modulate (const ChorusParams& p, Modulation& out) noexcept
 {
     const float D = p.depth * p.depth;
 
@@ -66,25 +66,31 @@ void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], cons
 
     if (p.width != lastWidth)
         updatePan (p.width);
+    out.cosL = cosL;
+    out.sinL = sinL;
+    out.cosR = cosR;
+    out.sinR = sinR;
 
     const float toSamples = sampleRate;
-    float delayL[8], delayR[8];
     for (int i = 0; i < 8; ++i)
     {
         const int k = i >> 1;
         const bool longer = (i & 1) == 0;
         const float msL = longer ? baseDelay[k] + modL[k] : baseDelay[k] - modL[k];
         const float msR = longer ? baseDelay[k] + modR[k] : baseDelay[k] - modR[k];
-        delayL[i] = msL * toSamples * 0.001f;
-        delayR[i] = msR * toSamples * 0.001f;
+        out.delayLeft[i] = msL * toSamples * 0.001f;
+        out.delayRight[i] = msR * toSamples * 0.001f;
     }
+}
 
+void VelmoraRandProcessor::voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept
+{
     // Every left voice reads the shared left storage, every right one the right.
     float tapL[8], tapR[8];
-    ring->readInterpolated4 (0, delayL, tapL);
-    ring->readInterpolated4 (0, delayL + 4, tapL + 4);
-    ring->readInterpolated4 (1, delayR, tapR);
-    ring->readInterpolated4 (1, delayR + 4, tapR + 4);
+    ring->readInterpolated4At (reference, 0, m.delayLeft, tapL);
+    ring->readInterpolated4At (reference, 0, m.delayLeft + 4, tapL + 4);
+    ring->readInterpolated4At (reference, 1, m.delayRight, tapR);
+    ring->readInterpolated4At (reference, 1, m.delayRight + 4, tapR + 4);
     tapL[0] = shelf[0].process (tapL[0]);
     tapR[1] = shelf[1].process (tapR[1]);
 
@@ -97,13 +103,27 @@ void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], cons
     }
 
     // The average of the eight taps per side.
-    *echoSend[0] = left * 0.125f;
-    *echoSend[1] = right * 0.125f;
-    *io[0] = (cosL * left + cosR * right) * 0.125f;
-    *io[1] = (sinL * left + sinR * right) * 0.125f;
+    sendL = left * 0.125f;
+    sendR = right * 0.125f;
+    outL = (m.cosL * left + m.cosR * right) * 0.125f;
+    outR = (m.sinL * left + m.sinR * right) * 0.125f;
+}
+
+void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
+{
+    Modulation m;
+    modulate (p, m);
+    voices (ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
 }
 
 void VelmoraRandProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
+{
+    // Per sample, not in stages: staged, the sixteen delays of each sample go through memory
+    // and the block ran about 6 % slower than this.
+    runDispatched<false> (*this, left, right, params, n);
+}
+
+void VelmoraRandProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
 {
     runBlock (*this, left, right, params, n);
 }

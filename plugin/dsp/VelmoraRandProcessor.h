@@ -18,6 +18,16 @@ public:
     juce::NormalisableRange<float> getRateRange() const override { return rateRange; }
     void processSample (float* io[2], float* echoSend[2], const ChorusParams& p) override;
     void processBlock (float* left, float* right, const ChorusBlockParams& params, int numSamples) override;
+    void processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int numSamples) override;
+
+    /** One sample's voice delays (in samples) and pan, ahead of the audio. */
+    struct Modulation
+    {
+        float delayLeft[8], delayRight[8];
+        float cosL, sinL, cosR, sinR;
+    };
+    void modulate (const ChorusParams& p, Modulation& out) noexcept;
+    void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     static constexpr float baseDelay[4] = { 7.282f, 11.112f, 19.632f, 29.223f };
     /** How far a tap pair moves apart at full depth, as a fraction of its base delay: the

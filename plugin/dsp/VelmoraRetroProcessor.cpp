@@ -40,7 +40,7 @@ void VelmoraRetroProcessor::reset()
     }
 }
 
-void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
+void VelmoraRetroProcessor::modulate (const ChorusParams& p, Modulation& out) noexcept
 {
     const float r = p.rate, d = p.depth;
     const float m = (maxDelay - minDelay) * (d * d);
@@ -66,27 +66,8 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
     right -= mod;
 
     const float fs = sampleRate;
-    float tL, tR;
-    ring->readInterpolatedStereo (left * fs * 0.001f, right * fs * 0.001f, tL, tR);
-    float wetL, wetR;
-#if defined(__SSE2__)
-    if (shelvesPacked)
-    {
-        alignas (16) float y[4];
-        _mm_store_ps (y, shelves.process (_mm_setr_ps (tL, tL, tR, tR)));
-        *echoSend[0] = y[0];
-        wetL = y[1];
-        *echoSend[1] = y[2];
-        wetR = y[3];
-    }
-    else
-#endif
-    {
-        *echoSend[0] = sendShelf[0].process (tL);
-        wetL = wetShelf[0].process (tL);
-        *echoSend[1] = sendShelf[1].process (tR);
-        wetR = wetShelf[1].process (tR);
-    }
+    out.delayLeft = left * fs * 0.001f;
+    out.delayRight = right * fs * 0.001f;
 
     if (p.width != lastWidth)
     {
@@ -95,9 +76,43 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
         panCos = std::cos (theta);
         panSin = std::sin (theta);
     }
+    out.panCos = panCos;
+    out.panSin = panSin;
+}
 
-    *io[0] = panCos * wetL + panSin * wetR;
-    *io[1] = panCos * wetR + panSin * wetL;
+void VelmoraRetroProcessor::voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept
+{
+    float tL, tR;
+    ring->readInterpolatedStereoAt (reference, m.delayLeft, m.delayRight, tL, tR);
+    float wetL, wetR;
+#if defined(__SSE2__)
+    if (shelvesPacked)
+    {
+        alignas (16) float y[4];
+        _mm_store_ps (y, shelves.process (_mm_setr_ps (tL, tL, tR, tR)));
+        sendL = y[0];
+        wetL = y[1];
+        sendR = y[2];
+        wetR = y[3];
+    }
+    else
+#endif
+    {
+        sendL = sendShelf[0].process (tL);
+        wetL = wetShelf[0].process (tL);
+        sendR = sendShelf[1].process (tR);
+        wetR = wetShelf[1].process (tR);
+    }
+
+    outL = m.panCos * wetL + m.panSin * wetR;
+    outR = m.panCos * wetR + m.panSin * wetL;
+}
+
+void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
+{
+    Modulation m;
+    modulate (p, m);
+    voices (ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
 }
 
 void VelmoraRetroProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
@@ -106,10 +121,15 @@ void VelmoraRetroProcessor::processBlock (float* left, float* right, const Choru
     GuardedBiquad* const lanes[4] = { &sendShelf[0], &wetShelf[0], &sendShelf[1], &wetShelf[1] };
     shelves.load (lanes);
     shelvesPacked = true;
-    runBlock (*this, left, right, params, n);
+    runDispatched<true> (*this, left, right, params, n);
     shelves.store (lanes);
     shelvesPacked = false;
 #else
-    runBlock (*this, left, right, params, n);
+    runDispatched<true> (*this, left, right, params, n);
 #endif
+}
+
+void VelmoraRetroProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
+{
+    runBlock (*this, left, right, params, n);
 }

@@ -46,7 +46,11 @@ public:
 
     float readInterpolated (int channel, float delaySamples) const noexcept
     {
-        const int reference = (writePosition == 0 ? length : writePosition) - 1;
+        return readInterpolatedAt (getReference(), channel, delaySamples);
+    }
+
+    float readInterpolatedAt (int reference, int channel, float delaySamples) const noexcept
+    {
         const float position = (float) reference - delaySamples;
         const float floorPos = std::floor (position);
         // Wrapped with selects: the voices' reads land either side of the seam at random.
@@ -58,30 +62,45 @@ public:
         return a + (data[index + 1] - a) * (position - floorPos);
     }
 
+    /** The index of the newest sample, which reads measure their delay from. */
+    int getReference() const noexcept { return (writePosition == 0 ? length : writePosition) - 1; }
+
     /** Four readInterpolated (channel, delaySamples[k]) at once, into out[k]; the same values. */
     void readInterpolated4 (int channel, const float* delaySamples, float* out) const noexcept
+    {
+        readInterpolated4At (getReference(), channel, delaySamples, out);
+    }
+
+    /** readInterpolated4 as it was when `reference` was the newest sample: a block that
+        writes ahead of its reads. The delays must stay clear of what was written since. */
+    void readInterpolated4At (int reference, int channel, const float* delaySamples, float* out) const noexcept
     {
 #if defined(__SSE2__)
         alignas (16) int i[4];
         __m128 fraction;
-        locate4 (_mm_loadu_ps (delaySamples), i, fraction);
+        locate4 (reference, _mm_loadu_ps (delaySamples), i, fraction);
         const float* data = store[channel & 1];
         const __m128 a = _mm_setr_ps (data[i[0]], data[i[1]], data[i[2]], data[i[3]]);
         const __m128 b = _mm_setr_ps (data[i[0] + 1], data[i[1] + 1], data[i[2] + 1], data[i[3] + 1]);
         _mm_storeu_ps (out, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), fraction)));
 #else
         for (int k = 0; k < 4; ++k)
-            out[k] = readInterpolated (channel, delaySamples[k]);
+            out[k] = readInterpolatedAt (reference, channel, delaySamples[k]);
 #endif
     }
 
     /** readInterpolated (0, delayLeft) and readInterpolated (1, delayRight) at once. */
     void readInterpolatedStereo (float delayLeft, float delayRight, float& left, float& right) const noexcept
     {
+        readInterpolatedStereoAt (getReference(), delayLeft, delayRight, left, right);
+    }
+
+    void readInterpolatedStereoAt (int reference, float delayLeft, float delayRight, float& left, float& right) const noexcept
+    {
 #if defined(__SSE2__)
         alignas (16) int i[4];
         __m128 fraction;
-        locate4 (_mm_setr_ps (delayLeft, delayRight, delayLeft, delayRight), i, fraction);
+        locate4 (reference, _mm_setr_ps (delayLeft, delayRight, delayLeft, delayRight), i, fraction);
         const __m128 a = _mm_setr_ps (store[0][i[0]], store[1][i[1]], 0.0f, 0.0f);
         const __m128 b = _mm_setr_ps (store[0][i[0] + 1], store[1][i[1] + 1], 0.0f, 0.0f);
         alignas (16) float out[4];
@@ -89,8 +108,8 @@ public:
         left = out[0];
         right = out[1];
 #else
-        left = readInterpolated (0, delayLeft);
-        right = readInterpolated (1, delayRight);
+        left = readInterpolatedAt (reference, 0, delayLeft);
+        right = readInterpolatedAt (reference, 1, delayRight);
 #endif
     }
 
@@ -101,9 +120,8 @@ public:
 private:
 #if defined(__SSE2__)
     // readInterpolated's index and fraction, four lanes at a time.
-    void locate4 (__m128 delaySamples, int* index, __m128& fraction) const noexcept
+    static void locate4 (int reference, __m128 delaySamples, int* index, __m128& fraction) noexcept
     {
-        const int reference = (writePosition == 0 ? length : writePosition) - 1;
         const __m128 position = _mm_sub_ps (_mm_set1_ps ((float) reference), delaySamples);
         // floor: truncate, then step down where truncation went up (negative fractions).
         __m128 floorPos = _mm_cvtepi32_ps (_mm_cvttps_epi32 (position));

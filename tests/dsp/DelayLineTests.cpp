@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -185,4 +186,31 @@ TEST (EchoDelayLine, SilentReadsStillReachTheNewDelay)
     for (int n = 0; n < 200; ++n)
         step (line, (float) n);
     EXPECT_EQ (step (line, 0.0f), 100.0f);
+}
+
+TEST (FastPath, EchoClearZeroesEverySampleWrittenSinceTheLastClear)
+{
+    // Write runs of these lengths, clearing after each: none, short, across the end of the
+    // line, and more than the whole line. Both channels, at different offsets.
+    constexpr int capacity = EchoDelayLine::capacity;
+    EchoDelayLine line;
+    const int runs[] = { 0, 7, capacity - 20, 50, capacity + 13, 1 };
+    float value = 1.0f;
+    for (int length : runs)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            line.write (0, value);
+            if (i % 3 != 0)
+                line.write (1, -value);
+            value += 1.0f;
+        }
+        line.clear();
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* data = line.getChannel (c);
+            const auto dirty = std::find_if (data, data + capacity, [] (float x) { return x != 0.0f; });
+            ASSERT_EQ (dirty, data + capacity) << "run " << length << " channel " << c << " index " << (dirty - data);
+        }
+    }
 }

@@ -1,9 +1,13 @@
 // The chain's shortcuts against the plain per-sample forms they replace: same bits out,
 // same state left behind.
 #include "halvex/dsp/Filters12dB.h"
+#include "plugin/dsp/CpuDispatch.h"
 #include "plugin/dsp/GuardedBiquadQuad.h"
 #include "plugin/dsp/OutputLimiter.h"
 #include "plugin/dsp/Smoothers.h"
+#include "plugin/dsp/VelmoraMultiProcessor.h"
+#include "plugin/dsp/VelmoraRandProcessor.h"
+#include "plugin/dsp/VelmoraRetroProcessor.h"
 #include "plugin/dsp/VelmoraRingBuffer.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +164,78 @@ TEST (FastPath, GroupedRingReadsEqualSingleReadsAcrossTheSeam)
         ASSERT_EQ (l, ring.readInterpolated (0, delays[1]));
         ASSERT_EQ (rr, ring.readInterpolated (1, delays[2]));
     }
+}
+
+TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
+{
+    // Retro and Multi run in stages (Rand per sample), each in an SSE2 and an AVX2 build. The
+    // stages cut their stretches at the echo time, so the cases sweep it: the shortest
+    // echo (2 to 5 samples), one that glides while repeats come back (fades, and requests
+    // waiting on a fade), feedback switching on and off mid-block, and long blocks.
+    struct Case
+    {
+        double fs;
+        int block;
+        float echoFrom, echoTo, feedback;
+    };
+    const Case cases[] = { { 48000.0, 512, 0.0f, 0.0f, 0.9f },    { 22050.0, 37, 0.0f, 0.05f, 1.0f }, { 44100.0, 700, 0.3f, 0.02f, 0.6f },
+                           { 192000.0, 64, 0.01f, 0.0f, 0.8f },   { 48000.0, 1, 0.0f, 0.01f, 0.5f },  { 48000.0, 8192, 0.2f, 0.2f, 0.0f },
+                           { 96000.0, 333, 0.04f, 0.001f, -1.0f } }; // feedback -1: on and off in turns
+    // Both builds of the stages where the processor has AVX2; the portable one elsewhere.
+    struct RestoreDispatch
+    {
+        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
+    } restore;
+    for (bool avx2 : { true, false })
+        for (int algorithm = 0; algorithm < 3; ++algorithm)
+            for (const auto& c : cases)
+            {
+                CpuDispatch::avx2Allowed() = avx2;
+                std::unique_ptr<ChorusProcessorBase> staged, plain;
+                for (auto* a : { &staged, &plain })
+                {
+                    auto seeds = SeedSequence::fixed (77);
+                    if (algorithm == 0)
+                        *a = std::make_unique<VelmoraRetroProcessor> (seeds);
+                    else if (algorithm == 1)
+                        *a = std::make_unique<VelmoraMultiProcessor>();
+                    else
+                        *a = std::make_unique<VelmoraRandProcessor> (seeds);
+                    (*a)->prepare (c.block, c.fs);
+                }
+
+                const int total = std::max (3 * c.block, 6000);
+                const auto inL = noise (total, 0.7f, 3), inR = noise (total, 0.7f, 4);
+                std::vector<float> outL[2] = { inL, inL }, outR[2] = { inR, inR };
+                std::vector<float> rate ((size_t) total), depth ((size_t) total), width ((size_t) total), echo ((size_t) total),
+                    feedback ((size_t) total), fade ((size_t) total);
+                for (int i = 0; i < total; ++i)
+                {
+                    const float t = (float) i / (float) total;
+                    rate[(size_t) i] = 0.2f + 0.7f * t;
+                    depth[(size_t) i] = 1.0f - t;
+                    width[(size_t) i] = i < total / 2 ? 0.3f : 0.9f;
+                    echo[(size_t) i] = c.echoFrom + (c.echoTo - c.echoFrom) * std::min (1.0f, 2.0f * t);
+                    feedback[(size_t) i] = c.feedback >= 0.0f ? c.feedback : ((i / 300) % 2 == 0 ? 0.0f : 0.95f);
+                    fade[(size_t) i] = std::min (1.0f, 0.5f + t);
+                }
+
+                for (int start = 0; start < total; start += c.block)
+                {
+                    const int n = std::min (c.block, total - start);
+                    const auto at = [start] (std::vector<float>& v) { return v.data() + start; };
+                    const ChorusBlockParams p { at (rate), at (depth), at (width), at (echo), at (feedback), at (fade) };
+                    staged->processBlock (outL[0].data() + start, outR[0].data() + start, p, n);
+                    plain->processBlockPerSample (outL[1].data() + start, outR[1].data() + start, p, n);
+                }
+
+                SCOPED_TRACE (testing::Message()
+                              << (avx2 ? "AVX2 allowed, " : "portable, ") << "algorithm " << algorithm << ", " << c.fs << " Hz, block "
+                              << c.block << ", echo " << c.echoFrom << " to " << c.echoTo << ", feedback " << c.feedback);
+                for (int i = 0; i < total; ++i)
+                {
+                    ASSERT_EQ (outL[0][(size_t) i], outL[1][(size_t) i]) << "sample " << i;
+                    ASSERT_EQ (outR[0][(size_t) i], outR[1][(size_t) i]) << "sample " << i;
+                }
+            }
 }
