@@ -63,4 +63,8 @@ trap 'rm -rf "$HOME"' EXIT
 cd "$build"
 args=(--output-on-failure -L "$labels" -j2)
 [ -n "$filter" ] && args+=(-R "$filter")
-ctest "${args[@]}"
+# The editor tests open menus and animate windows, which need a screen: JUCE finds no
+# display without one and reads through a null pointer.
+display=()
+if command -v xvfb-run >/dev/null 2>&1; then display=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+"${display[@]}" ctest "${args[@]}"
