@@ -78,7 +78,8 @@ protected:
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** The same step in stages, for algorithms whose processSample splits into
-        modulate (p, Modulation&), which never looks at the audio, and
+        modulate (p, Modulation&), which never looks at the audio (and modulateStretch
+        (params, first, count, Modulation*), the same for count samples from first), and
         voices (reference, const Modulation&, outL, outR, sendL, sendR). Each sample sees the
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
@@ -113,6 +114,23 @@ protected:
             runBlock (self, left, right, params, numSamples);
     }
 #endif
+
+    /** The most samples runStaged hands to one modulateStretch. */
+    static constexpr int maxStretch = 64;
+
+    /** modulate for count samples from first: the plain form of an algorithm's modulateStretch. */
+    template<class Algorithm>
+    static void modulateEach (Algorithm& self, const ChorusBlockParams& params, int first, int count,
+                              typename Algorithm::Modulation* out) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int k = first + i;
+            const ChorusParams p { params.rate[k],      params.depth[k],        params.width[k],
+                                   params.echoDelay[k], params.echoFeedback[k], params.fadeGain[k] };
+            self.Algorithm::modulate (p, out[i]);
+        }
+    }
 
     void updateEchoDelay (float control) noexcept
     {
@@ -213,7 +231,7 @@ template<class Algorithm>
 [[gnu::flatten]] void ChorusProcessorBase::runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
                                                       int n) noexcept
 {
-    constexpr int stretch = 64;
+    constexpr int stretch = maxStretch;
     static_assert (stretch + 60 * 384 < VelmoraRingBuffer::length, "voice delays up to 60 ms at up to 384 kHz");
 
 #if defined(__SSE2__)
@@ -229,13 +247,7 @@ template<class Algorithm>
     for (int s0 = 0; s0 < n; s0 += stretch)
     {
         const int length = std::min (stretch, n - s0);
-        for (int i = 0; i < length; ++i)
-        {
-            const int k = s0 + i;
-            const ChorusParams p { params.rate[k],      params.depth[k],        params.width[k],
-                                   params.echoDelay[k], params.echoFeedback[k], params.fadeGain[k] };
-            self.Algorithm::modulate (p, modulation[i]);
-        }
+        self.Algorithm::modulateStretch (params, s0, length, modulation);
 
         for (int start = 0; start < length;)
         {

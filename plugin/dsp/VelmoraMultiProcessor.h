@@ -27,6 +27,10 @@ public:
         float cosL, sinL, cosR, sinR;
     };
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
+    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept
+    {
+        modulateEach (*this, params, first, count, out);
+    }
     void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo (int k) const noexcept { return *lfo[k]; }
