@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -90,6 +91,19 @@ TEST (FastPath, LimiterBlockEqualsSampleBySampleThroughQuietAndLoudPassages)
             EXPECT_EQ (block.step, single.step);
             EXPECT_EQ (block.holdCounter, single.holdCounter);
             EXPECT_EQ (block.peak, single.peak);
+        }
+
+    // The shortcut's scan: one sample at the threshold anywhere in a quiet block (the
+    // vector loop's first lanes, middle and tail) must send it down the full path; a NaN
+    // alone must not.
+    for (float spike : { OutputLimiter::threshold, std::numeric_limits<float>::quiet_NaN() })
+        for (int at : { 0, 5, 331, 332 })
+        {
+            OutputLimiter fresh;
+            auto samples = noise (333, 0.5f, at);
+            samples[(size_t) at] = spike;
+            fresh.process (samples.data(), 333);
+            EXPECT_EQ (fresh.holdCounter == 0 && fresh.step == 0.0f, spike != OutputLimiter::threshold) << "spike at " << at;
         }
 }
 
