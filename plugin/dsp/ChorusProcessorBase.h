@@ -78,8 +78,8 @@ protected:
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** The same step in stages, for algorithms whose processSample splits into
-        modulate (p, Modulation&), which never looks at the audio (and modulateStretch
-        (params, first, count, Modulation*), the same for count samples from first), and
+        modulateStretch (params, first, count, Modulation*), count samples' modulate
+        (p, Modulation&) at once, which never looks at the audio, and
         voices (reference, const Modulation&, outL, outR, sendL, sendR). Each sample sees the
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
@@ -117,20 +117,6 @@ protected:
 
     /** The most samples runStaged hands to one modulateStretch. */
     static constexpr int maxStretch = 64;
-
-    /** modulate for count samples from first: the plain form of an algorithm's modulateStretch. */
-    template<class Algorithm>
-    static void modulateEach (Algorithm& self, const ChorusBlockParams& params, int first, int count,
-                              typename Algorithm::Modulation* out) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const int k = first + i;
-            const ChorusParams p { params.rate[k],      params.depth[k],        params.width[k],
-                                   params.echoDelay[k], params.echoFeedback[k], params.fadeGain[k] };
-            self.Algorithm::modulate (p, out[i]);
-        }
-    }
 
     void updateEchoDelay (float control) noexcept
     {
