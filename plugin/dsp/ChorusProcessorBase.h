@@ -78,7 +78,8 @@ protected:
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** The same step in stages, for algorithms whose processSample splits into
-        modulate (p, Modulation&), which never looks at the audio, and
+        modulateStretch (params, first, count, Modulation*), count samples' modulate
+        (p, Modulation&) at once, which never looks at the audio, and
         voices (reference, const Modulation&, outL, outR, sendL, sendR). Each sample sees the
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
@@ -113,6 +114,9 @@ protected:
             runBlock (self, left, right, params, numSamples);
     }
 #endif
+
+    /** The most samples runStaged hands to one modulateStretch. */
+    static constexpr int maxStretch = 64;
 
     void updateEchoDelay (float control) noexcept
     {
@@ -213,7 +217,7 @@ template<class Algorithm>
 [[gnu::flatten]] void ChorusProcessorBase::runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
                                                       int n) noexcept
 {
-    constexpr int stretch = 64;
+    constexpr int stretch = maxStretch;
     static_assert (stretch + 60 * 384 < VelmoraRingBuffer::length, "voice delays up to 60 ms at up to 384 kHz");
 
 #if defined(__SSE2__)
@@ -229,13 +233,7 @@ template<class Algorithm>
     for (int s0 = 0; s0 < n; s0 += stretch)
     {
         const int length = std::min (stretch, n - s0);
-        for (int i = 0; i < length; ++i)
-        {
-            const int k = s0 + i;
-            const ChorusParams p { params.rate[k],      params.depth[k],        params.width[k],
-                                   params.echoDelay[k], params.echoFeedback[k], params.fadeGain[k] };
-            self.Algorithm::modulate (p, modulation[i]);
-        }
+        self.Algorithm::modulateStretch (params, s0, length, modulation);
 
         for (int start = 0; start < length;)
         {

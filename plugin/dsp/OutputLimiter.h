@@ -22,10 +22,12 @@ struct OutputLimiter
         // processSample would leave only step = 0 behind. A scan for the peak does instead.
         if (gain == 1.0f && targetGain == 1.0f)
         {
-            float loudest = 0.0f;
+            // A count of the samples in reach rather than a running maximum: it runs several
+            // samples at a time (std::max's order forbids that) and skips NaN just the same.
+            int loud = 0;
             for (int i = 0; i < n; ++i)
-                loudest = std::max (loudest, std::abs (samples[i]));
-            if (loudest < threshold)
+                loud += std::abs (samples[i]) >= threshold ? 1 : 0;
+            if (loud == 0)
             {
                 step = 0.0f;
                 return;

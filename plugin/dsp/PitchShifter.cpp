@@ -35,6 +35,8 @@ void PitchShifter::setFrameSize (int N)
     for (auto* v : { &inFifo, &outFifo, &work, &window, &synthesisWindow })
         v->assign ((size_t) N, 0.0f);
     outputAccumulator.assign ((size_t) (2 * N), 0.0f);
+    idleInput.assign ((size_t) (N + 2 * N), 0.0f);
+    idleLength = 0;
     for (auto* v : { &lastPhase, &sumPhase, &analysisMagnitude, &analysisFrequency, &synthesisMagnitude, &synthesisFrequency, &randomPhase,
                      &randomAmount })
         v->assign ((size_t) bins, 0.0f);
@@ -72,10 +74,13 @@ void PitchShifter::setSampleRate (float fs)
     std::fill (outputAccumulator.begin(), outputAccumulator.end(), 0.0f);
     std::fill (inFifo.begin(), inFifo.end(), 0.0f);
     std::fill (outFifo.begin(), outFifo.end(), 0.0f);
+    idleLength = 0;
 }
 
-void PitchShifter::feedIdle (const float* samples, int n) noexcept
+void PitchShifter::feedIdlePlain (const float* samples, int n) noexcept
 {
+    if (idleLength != 0)
+        catchUp();
     for (int s = 0; s < n;)
     {
         const int m = std::min (n - s, frameSize - fifoPosition);
@@ -85,14 +90,70 @@ void PitchShifter::feedIdle (const float* samples, int n) noexcept
         if (fifoPosition >= frameSize)
         {
             fifoPosition = fifoLatency;
-            for (int i = 0; i < frameSize; ++i)
-            {
-                const float w = inFifo[(size_t) i] * window[(size_t) i];
-                outputAccumulator[(size_t) i] += w * synthesisWindow[(size_t) i];
-            }
-            finishHop();
+            idleHop (inFifo.data());
+            std::copy (inFifo.begin() + hop, inFifo.end(), inFifo.begin());
         }
     }
+}
+
+void PitchShifter::idleHop (const float* frame) noexcept
+{
+    for (int i = 0; i < frameSize; ++i)
+    {
+        const float w = frame[i] * window[(size_t) i];
+        outputAccumulator[(size_t) i] += w * synthesisWindow[(size_t) i];
+    }
+    std::copy (outputAccumulator.begin(), outputAccumulator.begin() + hop, outFifo.begin());
+    std::copy (outputAccumulator.begin() + hop, outputAccumulator.begin() + hop + frameSize, outputAccumulator.begin());
+}
+
+void PitchShifter::feedIdle (const float* samples, int n) noexcept
+{
+    if (idleLength == 0)
+    {
+        std::copy (inFifo.begin(), inFifo.begin() + fifoPosition, idleInput.begin());
+        idleLength = fifoPosition;
+    }
+    const int capacity = (int) idleInput.size();
+    while (n > 0)
+    {
+        if (idleLength == capacity)
+        {
+            // Full: nine hops are done (a frame is complete at N samples, then every hop).
+            // Only the last four frames reach the state after them, so keep those.
+            const int hops = (idleLength - frameSize) / hop + 1;
+            const int drop = (hops - oversampling) * hop;
+            std::copy (idleInput.begin() + drop, idleInput.begin() + idleLength, idleInput.begin());
+            idleLength -= drop;
+        }
+        const int m = std::min (n, capacity - idleLength);
+        std::copy (samples, samples + m, idleInput.begin() + idleLength);
+        idleLength += m;
+        samples += m;
+        n -= m;
+    }
+}
+
+void PitchShifter::catchUp() noexcept
+{
+    // Frame j of the idle stretch is idleInput[j hop, j hop + N). An accumulator sample
+    // reaches the output within four hops of its first addition, and before that it held
+    // the zero shifted in from beyond N: so from a zeroed accumulator, the last four frames
+    // give the same sums, added in the same order, as every hop would have.
+    const int hops = idleLength >= frameSize ? (idleLength - frameSize) / hop + 1 : 0;
+    int first = 0;
+    if (hops >= oversampling)
+    {
+        first = hops - oversampling;
+        std::fill (outputAccumulator.begin(), outputAccumulator.end(), 0.0f);
+    }
+    for (int j = first; j < hops; ++j)
+        idleHop (idleInput.data() + j * hop);
+
+    const int consumed = hops * hop;
+    std::copy (idleInput.begin() + consumed, idleInput.begin() + idleLength, inFifo.begin());
+    fifoPosition = idleLength - consumed;
+    idleLength = 0;
 }
 
 void PitchShifter::finishHop() noexcept

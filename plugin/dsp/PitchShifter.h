@@ -40,6 +40,8 @@ public:
 
     float processSample (float x) noexcept
     {
+        if (idleLength != 0)
+            catchUp();
         inFifo[(size_t) fifoPosition] = x;
         const float out = outFifo[(size_t) (fifoPosition - fifoLatency)];
         if (++fifoPosition >= frameSize)
@@ -50,8 +52,13 @@ public:
         return out;
     }
 
-    /** Keeps the FIFOs moving while the owner is not heard: no transform. */
+    /** Keeps the FIFOs moving while the owner is not heard: no transform. Only stores the
+        input; the next processSample works out, from the last four frames at most, the state
+        feedIdlePlain would have left. */
     void feedIdle (const float* samples, int numSamples) noexcept;
+
+    /** feedIdle hop by hop as it comes: the plain form feedIdle is pinned against. */
+    void feedIdlePlain (const float* samples, int numSamples) noexcept;
 
     int getFrameSize() const noexcept { return frameSize; }
     int getLatency() const noexcept { return fifoLatency; }
@@ -67,6 +74,8 @@ private:
     void synthesiseLibrary (std::complex<float>* spectrum) noexcept;
     void synthesiseVectorised (std::complex<float>* spectrum) noexcept;
     void finishHop() noexcept;
+    void idleHop (const float* frame) noexcept;
+    void catchUp() noexcept;
 
     PhaseMaths phaseMaths = PhaseMaths::vectorised;
     float sampleRate = 0.0f, pitch = 1.0f, jitter = 0.0f, phaseSpread = 0.0f;
@@ -78,6 +87,10 @@ private:
     const float outputScale;
 
     std::vector<float> inFifo, outFifo, work, window, synthesisWindow, outputAccumulator;
+    // While idle: the FIFO's input from its first sample on, idleLength samples of it (0
+    // when not idle). Room for nine hops' frames; older hops are dropped as it fills.
+    std::vector<float> idleInput;
+    int idleLength = 0;
     std::vector<float> lastPhase, sumPhase, analysisMagnitude, analysisFrequency, synthesisMagnitude, synthesisFrequency, randomPhase,
         randomAmount;
     // The vectorised form's phase path: frequencies in Hz, running sums and angles.

@@ -81,6 +81,76 @@ void VelmoraMultiProcessor::modulate (const ChorusParams& p, Modulation& out) no
     }
 }
 
+void VelmoraMultiProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept
+{
+    // The oscillators and the pan sample by sample; the shaping and the taps, the same
+    // arithmetic on every voice of every sample, over the whole stretch at once.
+    constexpr int most = maxStretch;
+    jassert (count <= most);
+    float sweep[most][4];
+    for (int i = 0; i < count; ++i)
+    {
+        const float rate = params.rate[first + i];
+        if (rate != lastRate)
+        {
+            lastRate = rate;
+            const float f = rateRange.convertFrom0to1 (rate);
+            for (int k = 3; k >= 0; --k)
+                lfo[k]->setFrequency (f * lfoRatio[k]);
+        }
+        for (int k = 3; k >= 0; --k)
+            sweep[i][k] = lfo[k]->next();
+
+        const float width = params.width[first + i];
+        if (width != lastWidth)
+        {
+            lastWidth = width;
+            const float thetaL = PanAngle::left (width);
+            const float thetaR = PanAngle::right (width);
+            cosL = std::cos (thetaL);
+            sinL = std::sin (thetaL);
+            cosR = std::cos (thetaR);
+            sinR = std::sin (thetaR);
+        }
+        out[i].cosL = cosL;
+        out[i].sinL = sinL;
+        out[i].cosR = cosR;
+        out[i].sinR = sinR;
+    }
+
+    float scale[most][4], centre[most][4];
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = params.depth[first + i];
+        const float D = d * d * (2.0f - d);
+        for (int k = 0; k < 4; ++k)
+        {
+            scale[i][k] = D;
+            centre[i][k] = baseDelayOffset + depthSpan * D;
+        }
+    }
+
+    const float fs = sampleRate;
+    float left[most][4], right[most][4];
+    float* const l = &left[0][0];
+    float* const r = &right[0][0];
+    const float* const sw = &sweep[0][0];
+    const float* const sc = &scale[0][0];
+    const float* const c = &centre[0][0];
+    for (int j = 0; j < 4 * count; ++j)
+    {
+        const float m = shapeModulation (2.0f * lfoScale * sw[j]) * (0.9f * shapeGain) * sc[j] * depthSpan;
+        l[j] = (c[j] + m) * fs * 0.001f;
+        r[j] = (c[j] - m) * fs * 0.001f;
+    }
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 4; ++k)
+        {
+            out[i].delayLeft[k] = left[i][k];
+            out[i].delayRight[k] = right[i][k];
+        }
+}
+
 void VelmoraMultiProcessor::voices (int reference, const Modulation& m, float& outLeft, float& outRight, float& sendL,
                                     float& sendR) noexcept
 {

@@ -27,6 +27,8 @@ public:
         float cosL, sinL, cosR, sinR;
     };
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
+    /** modulate for count samples from first, its arithmetic across samples in vectors. */
+    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
     void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo (int k) const noexcept { return *lfo[k]; }

@@ -80,6 +80,67 @@ void VelmoraRetroProcessor::modulate (const ChorusParams& p, Modulation& out) no
     out.panSin = panSin;
 }
 
+void VelmoraRetroProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept
+{
+    // The oscillator, the wanders and the pan carry state from sample to sample: one pass
+    // for them. The rest is the same arithmetic on each sample, which the compiler runs
+    // several samples at a time (divisions included) with the same bits per sample.
+    constexpr int most = maxStretch;
+    jassert (count <= most);
+    float sweep[most], wanderLeft[most], wanderRight[most];
+    for (int i = 0; i < count; ++i)
+    {
+        const float r = params.rate[first + i];
+        if (r != lastRate)
+        {
+            lastRate = r;
+            const float f = rateRange.convertFrom0to1 (r);
+            lfo->setFrequency (f);
+            for (auto& w : wander)
+                w.setFrequency (f / 2.0f);
+        }
+        wanderRight[i] = wander[1].next();
+        wanderLeft[i] = wander[0].next();
+        sweep[i] = lfo->next();
+
+        const float width = params.width[first + i];
+        if (width != lastWidth)
+        {
+            lastWidth = width;
+            const float theta = PanAngle::left (width);
+            panCos = std::cos (theta);
+            panSin = std::sin (theta);
+        }
+        out[i].panCos = panCos;
+        out[i].panSin = panSin;
+    }
+
+    const float* rate = params.rate + first;
+    const float* depth = params.depth + first;
+    const float fs = sampleRate;
+    float delayLeft[most], delayRight[most];
+    for (int i = 0; i < count; ++i)
+    {
+        const float r = rate[i], d = depth[i];
+        const float m = (maxDelay - minDelay) * (d * d);
+        const float centre = minDelay + m;
+        const float wanderAmount = minWander + (maxWander - minWander) * r;
+        float right = (2.0f * wanderRight[i] - 1.0f) * wanderAmount + centre;
+        float left = (2.0f * wanderLeft[i] - 1.0f) * wanderAmount + centre;
+        const float s = shapeModulation (2.0f * lfoScale * sweep[i]) * shapeGain;
+        const float mod = m * (1.0f - wanderAmount) * s;
+        left += mod;
+        right -= mod;
+        delayLeft[i] = left * fs * 0.001f;
+        delayRight[i] = right * fs * 0.001f;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        out[i].delayLeft = delayLeft[i];
+        out[i].delayRight = delayRight[i];
+    }
+}
+
 void VelmoraRetroProcessor::voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept
 {
     float tL, tR;

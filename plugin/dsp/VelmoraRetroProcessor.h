@@ -28,6 +28,8 @@ public:
         float delayLeft, delayRight, panCos, panSin;
     };
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
+    /** modulate for count samples from first, its arithmetic across samples in vectors. */
+    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
     void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo() const noexcept { return *lfo; }

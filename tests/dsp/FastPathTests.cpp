@@ -4,6 +4,7 @@
 #include "plugin/dsp/CpuDispatch.h"
 #include "plugin/dsp/GuardedBiquadQuad.h"
 #include "plugin/dsp/OutputLimiter.h"
+#include "plugin/dsp/PitchShifter.h"
 #include "plugin/dsp/Smoothers.h"
 #include "plugin/dsp/VelmoraMultiProcessor.h"
 #include "plugin/dsp/VelmoraRandProcessor.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -89,6 +91,19 @@ TEST (FastPath, LimiterBlockEqualsSampleBySampleThroughQuietAndLoudPassages)
             EXPECT_EQ (block.step, single.step);
             EXPECT_EQ (block.holdCounter, single.holdCounter);
             EXPECT_EQ (block.peak, single.peak);
+        }
+
+    // The shortcut's scan: one sample at the threshold anywhere in a quiet block (the
+    // vector loop's first lanes, middle and tail) must send it down the full path; a NaN
+    // alone must not.
+    for (float spike : { OutputLimiter::threshold, std::numeric_limits<float>::quiet_NaN() })
+        for (int at : { 0, 5, 331, 332 })
+        {
+            OutputLimiter fresh;
+            auto samples = noise (333, 0.5f, at);
+            samples[(size_t) at] = spike;
+            fresh.process (samples.data(), 333);
+            EXPECT_EQ (fresh.holdCounter == 0 && fresh.step == 0.0f, spike != OutputLimiter::threshold) << "spike at " << at;
         }
 }
 
@@ -238,4 +253,48 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
                     ASSERT_EQ (outR[0][(size_t) i], outR[1][(size_t) i]) << "sample " << i;
                 }
             }
+}
+
+TEST (FastPath, IdleShifterCatchesUpToTheHopByHopFeed)
+{
+    // The idle feed only stores its input and works the hops out when the shifter plays
+    // again. Idle stretches from a few samples to many times the room it keeps (so it drops
+    // hops), fed in pieces of every size, from a state left by playing, twice over.
+    struct Case
+    {
+        int idle, piece;
+    };
+    const Case cases[] = { { 5, 5 },      { 100, 1 },   { 160, 37 },   { 481, 481 },   { 640, 512 },
+                           { 1119, 300 }, { 1280, 64 }, { 1921, 512 }, { 2400, 2400 }, { 30001, 512 } };
+    const int played = 777, after = 2000;
+    for (const auto& c : cases)
+    {
+        PitchShifter lazy (4142, 8284), plain (4142, 8284);
+        for (auto* s : { &lazy, &plain })
+        {
+            s->setFrameSize (640); // Detune's frame at 48 kHz: hops of 160
+            s->setSampleRate (48000.0f);
+            s->setPitch (1.01f);
+            s->setJitter (2.0f);
+        }
+        const auto input = noise (2 * (played + c.idle) + after, 0.5f, c.idle);
+        const float* x = input.data();
+        const auto play = [&] (int n, const char* when)
+        {
+            for (int k = 0; k < n; ++k, ++x)
+                ASSERT_EQ (lazy.processSample (*x), plain.processSample (*x)) << "idle " << c.idle << ", " << when << " sample " << k;
+        };
+        for (int round = 0; round < 2; ++round)
+        {
+            play (played, "playing, ");
+            for (int k = 0; k < c.idle; k += c.piece)
+            {
+                const int m = std::min (c.piece, c.idle - k);
+                lazy.feedIdle (x, m);
+                plain.feedIdlePlain (x, m);
+                x += m;
+            }
+        }
+        play (after, "after idling,");
+    }
 }
