@@ -129,6 +129,21 @@ protected:
         }
     }
 
+    /** The echo's return through both feedback high-passes (two lanes of one quad where
+        there is SSE2), added to the chain's input. */
+    void addEchoReturn ([[maybe_unused]] GuardedBiquadQuad& feedback, float xL, float xR, float& L, float& R) noexcept
+    {
+#if defined(__SSE2__)
+        alignas (16) float highPassed[4];
+        _mm_store_ps (highPassed, feedback.process (_mm_setr_ps (xL, xR, 0.0f, 0.0f)));
+        L += highPassed[0];
+        R += highPassed[1];
+#else
+        L += feedbackFilter[0].process (xL);
+        R += feedbackFilter[1].process (xR);
+#endif
+    }
+
     /** The echo loop's gain at full feedback: below 1, so the repeats always die away. */
     static constexpr float maxFeedback = 0.99f;
 
@@ -175,15 +190,7 @@ template<class Algorithm>
             echo.readNext (0, true);
             echo.readNext (1, true);
         }
-#if defined(__SSE2__)
-        alignas (16) float highPassed[4];
-        _mm_store_ps (highPassed, feedback.process (_mm_setr_ps (xL, xR, 0.0f, 0.0f)));
-        L += highPassed[0];
-        R += highPassed[1];
-#else
-        L += feedbackFilter[0].process (xL);
-        R += feedbackFilter[1].process (xR);
-#endif
+        addEchoReturn (feedback, xL, xR, L, R);
 
         if constexpr (Algorithm::hasRing)
             ring->writeStereo (L, R);
@@ -259,15 +266,7 @@ template<class Algorithm>
                     echo.readNext (1, true);
                 }
                 float L = left[k], R = right[k];
-#if defined(__SSE2__)
-                alignas (16) float highPassed[4];
-                _mm_store_ps (highPassed, feedback.process (_mm_setr_ps (xL, xR, 0.0f, 0.0f)));
-                L += highPassed[0];
-                R += highPassed[1];
-#else
-                L += feedbackFilter[0].process (xL);
-                R += feedbackFilter[1].process (xR);
-#endif
+                addEchoReturn (feedback, xL, xR, L, R);
                 reference[end] = ring->getWritePosition();
                 ring->writeStereo (L, R);
                 echoIndex[end][0] = echo.claimWrite (0);

@@ -40,11 +40,9 @@ void VelmoraRetroProcessor::reset()
     }
 }
 
-void VelmoraRetroProcessor::modulate (const ChorusParams& p, Modulation& out) noexcept
+// The oscillator and both wanders retuned only when the rate moved.
+void VelmoraRetroProcessor::followRate (float r) noexcept
 {
-    const float r = p.rate, d = p.depth;
-    const float m = (maxDelay - minDelay) * (d * d);
-
     if (r != lastRate)
     {
         lastRate = r;
@@ -53,6 +51,14 @@ void VelmoraRetroProcessor::modulate (const ChorusParams& p, Modulation& out) no
         for (auto& w : wander)
             w.setFrequency (f / 2.0f);
     }
+}
+
+void VelmoraRetroProcessor::modulate (const ChorusParams& p, Modulation& out) noexcept
+{
+    const float r = p.rate, d = p.depth;
+    const float m = (maxDelay - minDelay) * (d * d);
+
+    followRate (r);
 
     const float centre = minDelay + m;
     const float wanderAmount = minWander + (maxWander - minWander) * r;
@@ -91,14 +97,7 @@ void VelmoraRetroProcessor::modulateStretch (const ChorusBlockParams& params, in
     for (int i = 0; i < count; ++i)
     {
         const float r = params.rate[first + i];
-        if (r != lastRate)
-        {
-            lastRate = r;
-            const float f = rateRange.convertFrom0to1 (r);
-            lfo->setFrequency (f);
-            for (auto& w : wander)
-                w.setFrequency (f / 2.0f);
-        }
+        followRate (r);
         wanderRight[i] = wander[1].next();
         wanderLeft[i] = wander[0].next();
         sweep[i] = lfo->next();

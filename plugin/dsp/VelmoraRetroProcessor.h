@@ -43,6 +43,8 @@ public:
     static constexpr float shapeGain = 1.312760591506958f;
 
 private:
+    void followRate (float rate) noexcept;
+
     std::unique_ptr<WavetableLfo> lfo;
     std::array<RandomGlide, 2> wander;
     juce::NormalisableRange<float> rateRange { 0.01f, 20.0f, 0.0f, 0.23064294457435608f };
