@@ -6,11 +6,9 @@
     the choice is about speed only. Elsewhere there is one build. */
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__AVX2__)
 #define VELMORA_CPU_DISPATCH 1
-#define VELMORA_CPU_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #define VELMORA_TARGET_AVX2 __attribute__ ((target ("avx2")))
 #else
 #define VELMORA_CPU_DISPATCH 0
-#define VELMORA_CPU_CLONES
 #define VELMORA_TARGET_AVX2
 #endif
 

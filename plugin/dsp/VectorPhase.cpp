@@ -104,28 +104,52 @@ void phases (const std::complex<float>* X, float* phase, int n) noexcept
 #endif
 }
 
-VELMORA_CPU_CLONES void toBins (const float* magnitude, const double* angle, std::complex<float>* X, int n) noexcept
+namespace
 {
-    constexpr double twoOverPi = 0.63661977236758134308;
-    constexpr double halfPiHigh = 1.57079632673412561417; // pi/2 to 33 bits: q * it is exact
-    constexpr double halfPiLow = 6.07710050650619224932e-11;
-    float* xy = reinterpret_cast<float*> (X);
-    for (int k = 0; k < n; ++k)
+    [[gnu::always_inline]] inline void toBinsLoop (const float* magnitude, const double* angle, std::complex<float>* X, int n) noexcept
     {
-        const double t = angle[k];
-        const double q = (t * twoOverPi + roundingShift) - roundingShift;
-        const float r = (float) ((t - q * halfPiHigh) - q * halfPiLow);
-        const int quadrant = (int) q;
-        const float z = r * r;
-        const float s = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
-        const float c = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z + 1.0f;
-        const bool swap = (quadrant & 1) != 0;
-        const float sine = swap ? c : s, cosine = swap ? s : c;
-        const float sineSign = (quadrant & 2) != 0 ? -1.0f : 1.0f;
-        const float cosineSign = ((quadrant + 1) & 2) != 0 ? -1.0f : 1.0f;
-        const float m = magnitude[k];
-        xy[2 * k] = m * (cosineSign * cosine);
-        xy[2 * k + 1] = m * (sineSign * sine);
+        constexpr double twoOverPi = 0.63661977236758134308;
+        constexpr double halfPiHigh = 1.57079632673412561417; // pi/2 to 33 bits: q * it is exact
+        constexpr double halfPiLow = 6.07710050650619224932e-11;
+        float* xy = reinterpret_cast<float*> (X);
+        for (int k = 0; k < n; ++k)
+        {
+            const double t = angle[k];
+            const double q = (t * twoOverPi + roundingShift) - roundingShift;
+            const float r = (float) ((t - q * halfPiHigh) - q * halfPiLow);
+            const int quadrant = (int) q;
+            const float z = r * r;
+            const float s = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
+            const float c = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z + 1.0f;
+            const bool swap = (quadrant & 1) != 0;
+            const float sine = swap ? c : s, cosine = swap ? s : c;
+            const float sineSign = (quadrant & 2) != 0 ? -1.0f : 1.0f;
+            const float cosineSign = ((quadrant + 1) & 2) != 0 ? -1.0f : 1.0f;
+            const float m = magnitude[k];
+            xy[2 * k] = m * (cosineSign * cosine);
+            xy[2 * k + 1] = m * (sineSign * sine);
+        }
     }
+
+#if VELMORA_CPU_DISPATCH
+    VELMORA_TARGET_AVX2 void toBinsAvx2 (const float* magnitude, const double* angle, std::complex<float>* X, int n) noexcept
+    {
+        toBinsLoop (magnitude, angle, X, n);
+    }
+#endif
+} // namespace
+
+// Chosen by a test of the processor's features rather than an ifunc (target_clones): a
+// resolver runs while the library is being relocated, before a sanitizer's runtime is ready.
+void toBins (const float* magnitude, const double* angle, std::complex<float>* X, int n) noexcept
+{
+#if VELMORA_CPU_DISPATCH
+    if (CpuDispatch::useAvx2())
+    {
+        toBinsAvx2 (magnitude, angle, X, n);
+        return;
+    }
+#endif
+    toBinsLoop (magnitude, angle, X, n);
 }
 } // namespace VectorPhase
