@@ -117,7 +117,9 @@ namespace
             const double t = angle[k];
             const double q = (t * twoOverPi + roundingShift) - roundingShift;
             const float r = (float) ((t - q * halfPiHigh) - q * halfPiLow);
-            const int quadrant = (int) q;
+            // A non-finite angle (NaN or infinite input) makes r NaN whatever the quadrant;
+            // converting such a q to int is undefined, so it takes quadrant 0 instead.
+            const int quadrant = std::abs (q) < 1.0e9 ? (int) q : 0;
             const float z = r * r;
             const float s = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
             const float c = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z + 1.0f;
