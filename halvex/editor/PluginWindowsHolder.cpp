@@ -241,80 +241,38 @@ void PluginWindowsHolder::showTabbedWindow (int tab)
     for (auto* w : { browserWindow.get(), saveWindow.get(), freezerWindow.get(), midiBrowserWindow.get(), midiSaveWindow.get() })
         w->setVisible (false);
 
-    if (tabbedRelative.isSet())
-        resizeRelative (*tabbedWindow, tabbedRelative);
-    else
-        sizeWindow (*tabbedWindow, 350, 250);
-
-    tabbedWindow->setVisible (true);
-    tabbedWindow->toFront (true);
+    sizeAndShow (*tabbedWindow, tabbedRelative, 350, 250);
 }
 
-void PluginWindowsHolder::showFreezerWindow()
+void PluginWindowsHolder::sizeAndShow (NonModalTopWindow& window, const RelativeBounds& relative, int defaultWidth, int defaultHeight)
 {
-    if (freezerRelative.isSet())
-        resizeRelative (*freezerWindow, freezerRelative);
+    if (relative.isSet())
+        resizeRelative (window, relative);
     else
-        sizeWindow (*freezerWindow, 300, 300);
+        sizeWindow (window, defaultWidth, defaultHeight);
 
-    freezerWindow->setVisible (true);
-    freezerWindow->toFront (true);
+    window.setVisible (true);
+    window.toFront (true);
 }
 
-void PluginWindowsHolder::showSaveWindow()
-{
-    if (saveRelative.isSet())
-        resizeRelative (*saveWindow, saveRelative);
-    else
-        sizeWindow (*saveWindow, 450, 300);
+void PluginWindowsHolder::showFreezerWindow() { sizeAndShow (*freezerWindow, freezerRelative, 300, 300); }
 
-    saveWindow->setVisible (true);
-    saveWindow->toFront (true);
-}
+void PluginWindowsHolder::showSaveWindow() { sizeAndShow (*saveWindow, saveRelative, 450, 300); }
 
 void PluginWindowsHolder::showBrowserWindow()
 {
-    if (browserRelative.isSet())
-    {
-        browserWindow->setResizable (false, false);
-        resizeRelative (*browserWindow, browserRelative);
-    }
-    else
-    {
-        browserWindow->setResizable (true, false);
-        sizeWindow (*browserWindow, 600, 300);
-    }
-
-    browserWindow->setVisible (true);
-    browserWindow->toFront (true);
+    // Resizable by its border only while it has no size relative to the editor.
+    browserWindow->setResizable (! browserRelative.isSet(), false);
+    sizeAndShow (*browserWindow, browserRelative, 600, 300);
 }
 
-void PluginWindowsHolder::showMidiSaveWindow()
-{
-    if (saveRelative.isSet())
-        resizeRelative (*midiSaveWindow, saveRelative);
-    else
-        sizeWindow (*midiSaveWindow, 450, 300);
-
-    midiSaveWindow->setVisible (true);
-    midiSaveWindow->toFront (true);
-}
+void PluginWindowsHolder::showMidiSaveWindow() { sizeAndShow (*midiSaveWindow, saveRelative, 450, 300); }
 
 void PluginWindowsHolder::showMidiBrowserWindow()
 {
-    if (browserRelative.isSet())
-    {
-        midiBrowserWindow->setResizable (false, false);
-        resizeRelative (*midiBrowserWindow, browserRelative);
-    }
-    else
-    {
-        midiBrowserWindow->setResizable (true, false);
-        sizeWindow (*midiBrowserWindow, 600, 300);
-    }
-
-    midiBrowserWindow->setVisible (true);
-    midiBrowserWindow->toFront (true);
+    // Resizable by its border only while it has no size relative to the editor.
+    midiBrowserWindow->setResizable (! browserRelative.isSet(), false);
+    sizeAndShow (*midiBrowserWindow, browserRelative, 600, 300);
 }
 
 void PluginWindowsHolder::showSaveConfirmation (const juce::File& presetToOverwrite)

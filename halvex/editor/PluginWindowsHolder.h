@@ -92,6 +92,8 @@ private:
     void applyLimits (NonModalTopWindow&);
     void sizeWindow (NonModalTopWindow&, int width, int height);
     void resizeRelative (NonModalTopWindow&, const RelativeBounds&);
+    /** The relative size when set, else the default size at the current position; then shown in front. */
+    void sizeAndShow (NonModalTopWindow&, const RelativeBounds&, int defaultWidth, int defaultHeight);
     void place (NonModalTopWindow&);
     juce::Point<int> describedMinimum (const juce::ComponentBoundsConstrainer*) const;
 
