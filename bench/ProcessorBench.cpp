@@ -17,12 +17,15 @@ void set (VelmoraProcessor& p, const char* id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-std::unique_ptr<VelmoraProcessor> makeProcessor (int mode)
+std::unique_ptr<VelmoraProcessor> makeProcessor (int mode, bool echo = true)
 {
     auto p = VelmoraProcessor::create (VelmoraProcessor::Options::withSeed (1));
     set (*p, "Mode", (float) mode);
-    set (*p, "EchoFeedback", 30.0f);
-    set (*p, "EchoDelay", 30.0f);
+    if (echo)
+    {
+        set (*p, "EchoFeedback", 30.0f);
+        set (*p, "EchoDelay", 30.0f);
+    }
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
     return p;
@@ -67,6 +70,15 @@ void BM_Processor (benchmark::State& state)
     runBlocks (state, *p);
 }
 BENCHMARK (BM_Processor)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
+
+// Default settings (the echo's feedback at 0), as the side-by-side run with the peers plays them.
+void BM_ProcessorDefaults (benchmark::State& state)
+{
+    auto p = makeProcessor ((int) state.range (0), false);
+    state.SetLabel (chorusModeName ((int) state.range (0)).toStdString());
+    runBlocks (state, *p);
+}
+BENCHMARK (BM_ProcessorDefaults)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 
 // Alternating between a mode and Rand every four blocks keeps a 2048-sample crossfade running.
 void BM_ProcessorCrossfade (benchmark::State& state)

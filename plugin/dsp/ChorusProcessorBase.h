@@ -129,6 +129,34 @@ protected:
         }
     }
 
+    /** True when both feedback high-passes hold exactly zero: with the feedback at 0 they
+        then return exactly +0 until it rises, and the chain adds that constant instead of
+        running their recurrence (the longest dependency of a sample once the echo is off). */
+    bool feedbackAtRest ([[maybe_unused]] const GuardedBiquadQuad& feedback) const noexcept
+    {
+#if defined(__SSE2__)
+        return feedback.isAtRest();
+#else
+        return feedbackFilter[0].s1 == 0.0f && feedbackFilter[0].s2 == 0.0f && feedbackFilter[1].s1 == 0.0f && feedbackFilter[1].s2 == 0.0f;
+#endif
+    }
+
+    /** The echo's return with the feedback at 0: the high-passes fed zeros until they come
+        to rest, after which their +0 is added directly (x + 0 is not x for x = -0). */
+    void addSilentEchoReturn (GuardedBiquadQuad& feedback, bool& resting, float& L, float& R) noexcept
+    {
+        if (resting)
+        {
+            L += 0.0f;
+            R += 0.0f;
+        }
+        else
+        {
+            addEchoReturn (feedback, 0.0f, 0.0f, L, R);
+            resting = feedbackAtRest (feedback);
+        }
+    }
+
     /** The echo's return through both feedback high-passes (two lanes of one quad where
         there is SSE2), added to the chain's input. */
     void addEchoReturn ([[maybe_unused]] GuardedBiquadQuad& feedback, float xL, float xR, float& L, float& R) noexcept
@@ -168,6 +196,7 @@ template<class Algorithm>
     GuardedBiquadQuad feedback;
     feedback.load (lanes);
 #endif
+    bool resting = feedbackAtRest (feedback);
 
     for (int k = 0; k < n; ++k)
     {
@@ -179,18 +208,19 @@ template<class Algorithm>
         float L = left[k], R = right[k];
 
         const float phi = p.echoFeedback * maxFeedback;
-        float xL = 0.0f, xR = 0.0f;
         if (phi != 0.0f)
         {
-            xL = echo.readNext (0) * phi;
-            xR = echo.readNext (1) * phi;
+            const float xL = echo.readNext (0) * phi;
+            const float xR = echo.readNext (1) * phi;
+            addEchoReturn (feedback, xL, xR, L, R);
+            resting = false;
         }
         else
         {
             echo.readNext (0, true);
             echo.readNext (1, true);
+            addSilentEchoReturn (feedback, resting, L, R);
         }
-        addEchoReturn (feedback, xL, xR, L, R);
 
         if constexpr (Algorithm::hasRing)
             ring->writeStereo (L, R);
@@ -234,6 +264,8 @@ template<class Algorithm>
     feedback.load (lanes);
 #endif
 
+    bool resting = feedbackAtRest (feedback);
+
     typename Algorithm::Modulation modulation[stretch];
     int reference[stretch], echoIndex[stretch][2];
 
@@ -252,21 +284,22 @@ template<class Algorithm>
                 updateEchoDelay (params.echoDelay[k]);
 
                 const float phi = params.echoFeedback[k] * maxFeedback;
-                float xL = 0.0f, xR = 0.0f;
+                float L = left[k], R = right[k];
                 if (phi != 0.0f)
                 {
                     if (end > start && echo.readsWithin (end - start))
                         break;
-                    xL = echo.readNext (0) * phi;
-                    xR = echo.readNext (1) * phi;
+                    const float xL = echo.readNext (0) * phi;
+                    const float xR = echo.readNext (1) * phi;
+                    addEchoReturn (feedback, xL, xR, L, R);
+                    resting = false;
                 }
                 else
                 {
                     echo.readNext (0, true);
                     echo.readNext (1, true);
+                    addSilentEchoReturn (feedback, resting, L, R);
                 }
-                float L = left[k], R = right[k];
-                addEchoReturn (feedback, xL, xR, L, R);
                 reference[end] = ring->getWritePosition();
                 ring->writeStereo (L, R);
                 echoIndex[end][0] = echo.claimWrite (0);

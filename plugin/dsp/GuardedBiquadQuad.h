@@ -46,6 +46,13 @@ struct GuardedBiquadQuad
         return y;
     }
 
+    /** Every state exactly zero: fed zeros, each lane then gives exactly +0 and stays at rest. */
+    bool isAtRest() const noexcept
+    {
+        const __m128 zero = _mm_setzero_ps();
+        return _mm_movemask_ps (_mm_or_ps (_mm_cmpneq_ps (s1, zero), _mm_cmpneq_ps (s2, zero))) == 0;
+    }
+
     __m128 b0, b1, b2, a1, a2, s1, s2;
 #endif
 };
