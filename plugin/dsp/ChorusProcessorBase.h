@@ -73,8 +73,9 @@ public:
     EchoDelayLine& getEcho() noexcept { return echo; }
 
 protected:
-    /** The per-sample step, inlined into each algorithm's processBlock. */
-    template<class Algorithm>
+    /** The per-sample step, inlined into each algorithm's processBlock. Plain: without the
+        shortcut for resting feedback high-passes, the form the shortcuts are pinned against. */
+    template<bool Plain = false, class Algorithm>
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** The same step in stages, for algorithms whose processSample splits into
@@ -185,7 +186,7 @@ protected:
 
 // Flattened: left to itself the compiler keeps processSample out of line, and the call
 // forces every per-sample value through memory.
-template<class Algorithm>
+template<bool Plain, class Algorithm>
 [[gnu::flatten]] void ChorusProcessorBase::runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
                                                      int n) noexcept
 {
@@ -196,7 +197,7 @@ template<class Algorithm>
     GuardedBiquadQuad feedback;
     feedback.load (lanes);
 #endif
-    bool resting = feedbackAtRest (feedback);
+    bool resting = ! Plain && feedbackAtRest (feedback);
 
     for (int k = 0; k < n; ++k)
     {
@@ -219,7 +220,10 @@ template<class Algorithm>
         {
             echo.readNext (0, true);
             echo.readNext (1, true);
-            addSilentEchoReturn (feedback, resting, L, R);
+            if constexpr (Plain)
+                addEchoReturn (feedback, 0.0f, 0.0f, L, R);
+            else
+                addSilentEchoReturn (feedback, resting, L, R);
         }
 
         if constexpr (Algorithm::hasRing)

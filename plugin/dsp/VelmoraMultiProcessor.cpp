@@ -196,5 +196,5 @@ void VelmoraMultiProcessor::processBlock (float* left, float* right, const Choru
 
 void VelmoraMultiProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-    runBlock (*this, left, right, params, n);
+    runBlock<true> (*this, left, right, params, n);
 }

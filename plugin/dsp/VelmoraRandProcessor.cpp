@@ -125,5 +125,5 @@ void VelmoraRandProcessor::processBlock (float* left, float* right, const Chorus
 
 void VelmoraRandProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-    runBlock (*this, left, right, params, n);
+    runBlock<true> (*this, left, right, params, n);
 }

@@ -191,5 +191,5 @@ void VelmoraRetroProcessor::processBlock (float* left, float* right, const Choru
 
 void VelmoraRetroProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-    runBlock (*this, left, right, params, n);
+    runBlock<true> (*this, left, right, params, n);
 }

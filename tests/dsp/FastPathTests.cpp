@@ -186,16 +186,20 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
     // Retro and Multi run in stages (Rand per sample), each in an SSE2 and an AVX2 build. The
     // stages cut their stretches at the echo time, so the cases sweep it: the shortest
     // echo (2 to 5 samples), one that glides while repeats come back (fades, and requests
-    // waiting on a fade), feedback switching on and off mid-block, and long blocks.
+    // waiting on a fade), feedback switching on and off mid-block, feedback off long enough
+    // for the echo's high-passes to come to rest (the plain form never takes that shortcut),
+    // and long blocks.
     struct Case
     {
         double fs;
         int block;
         float echoFrom, echoTo, feedback;
     };
-    const Case cases[] = { { 48000.0, 512, 0.0f, 0.0f, 0.9f },    { 22050.0, 37, 0.0f, 0.05f, 1.0f }, { 44100.0, 700, 0.3f, 0.02f, 0.6f },
-                           { 192000.0, 64, 0.01f, 0.0f, 0.8f },   { 48000.0, 1, 0.0f, 0.01f, 0.5f },  { 48000.0, 8192, 0.2f, 0.2f, 0.0f },
-                           { 96000.0, 333, 0.04f, 0.001f, -1.0f } }; // feedback -1: on and off in turns
+    const Case cases[] = { { 48000.0, 512, 0.0f, 0.0f, 0.9f },     { 22050.0, 37, 0.0f, 0.05f, 1.0f }, { 44100.0, 700, 0.3f, 0.02f, 0.6f },
+                           { 192000.0, 64, 0.01f, 0.0f, 0.8f },    { 48000.0, 1, 0.0f, 0.01f, 0.5f },  { 48000.0, 8192, 0.2f, 0.2f, 0.0f },
+                           { 96000.0, 333, 0.04f, 0.001f, -1.0f },  // feedback -1: on and off in turns
+                           { 44100.0, 256, 0.05f, 0.05f, -2.0f } }; // -2: on, off until the high-passes rest, on
+
     // Both builds of the stages where the processor has AVX2; the portable one elsewhere.
     struct RestoreDispatch
     {
@@ -219,7 +223,7 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
                     (*a)->prepare (c.block, c.fs);
                 }
 
-                const int total = std::max (3 * c.block, 6000);
+                const int total = c.feedback == -2.0f ? 24000 : std::max (3 * c.block, 6000);
                 const auto inL = noise (total, 0.7f, 3), inR = noise (total, 0.7f, 4);
                 std::vector<float> outL[2] = { inL, inL }, outR[2] = { inR, inR };
                 std::vector<float> rate ((size_t) total), depth ((size_t) total), width ((size_t) total), echo ((size_t) total),
@@ -231,7 +235,9 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
                     depth[(size_t) i] = 1.0f - t;
                     width[(size_t) i] = i < total / 2 ? 0.3f : 0.9f;
                     echo[(size_t) i] = c.echoFrom + (c.echoTo - c.echoFrom) * std::min (1.0f, 2.0f * t);
-                    feedback[(size_t) i] = c.feedback >= 0.0f ? c.feedback : ((i / 300) % 2 == 0 ? 0.0f : 0.95f);
+                    feedback[(size_t) i] = c.feedback >= 0.0f    ? c.feedback
+                                           : c.feedback == -1.0f ? ((i / 300) % 2 == 0 ? 0.0f : 0.95f)
+                                                                 : (i < 2000 || i >= 20000 ? 0.9f : 0.0f);
                     fade[(size_t) i] = std::min (1.0f, 0.5f + t);
                 }
 
