@@ -81,7 +81,9 @@ protected:
     /** The same step in stages, for algorithms whose processSample splits into
         modulateStretch (params, first, count, Modulation*), count samples' modulate
         (p, Modulation&) at once, which never looks at the audio, and
-        voices (reference, const Modulation&, outL, outR, sendL, sendR). Each sample sees the
+        voices (Filters&, reference, const Modulation&, outL, outR, sendL, sendR), whose
+        filter states runStaged keeps in a local from loadFilters() to storeFilters (const
+        Filters&). Each sample sees the
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
     void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
@@ -269,6 +271,7 @@ template<class Algorithm>
 #endif
 
     bool resting = feedbackAtRest (feedback);
+    auto filters = self.Algorithm::loadFilters();
 
     typename Algorithm::Modulation modulation[stretch];
     int reference[stretch], echoIndex[stretch][2];
@@ -314,7 +317,7 @@ template<class Algorithm>
             {
                 const int k = s0 + i;
                 float wetL, wetR, sendL, sendR;
-                self.Algorithm::voices (reference[i], modulation[i], wetL, wetR, sendL, sendR);
+                self.Algorithm::voices (filters, reference[i], modulation[i], wetL, wetR, sendL, sendR);
                 const float g = params.fadeGain[k];
                 left[k] = wetL * g;
                 right[k] = wetR * g;
@@ -325,6 +328,7 @@ template<class Algorithm>
         }
     }
 
+    self.Algorithm::storeFilters (filters);
 #if defined(__SSE2__)
     feedback.store (lanes);
 #endif

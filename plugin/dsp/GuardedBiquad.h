@@ -4,6 +4,24 @@
 #include <cmath>
 #include <thread>
 
+/** A section's coefficients and states as plain values, with GuardedBiquad::process's
+    arithmetic. A block copies its sections into locals of this type: a member state must
+    go back to memory after every sample, since any float the block stores may alias it,
+    and that store and reload would sit in the recurrence. */
+struct BiquadSection
+{
+    float b0, b1, b2, a1, a2, s1, s2;
+
+    float process (float x) noexcept
+    {
+        const float raw = b0 * x + s1;
+        const float y = std::abs (raw) <= 1.0e-8f ? 0.0f : raw;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
 /** A second-order section in transposed direct form II whose coefficient and state
     writes (prepare, reset) are guarded by a spin lock. The audio path reads without
     locking; outputs within ±1e-8 are flushed to zero before they update the states. */
@@ -52,6 +70,15 @@ struct GuardedBiquad
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
         return y;
+    }
+
+    BiquadSection section() const noexcept { return { b0, b1, b2, a1, a2, s1, s2 }; }
+
+    /** The states a block ran its section() to. */
+    void keepStates (const BiquadSection& s) noexcept
+    {
+        s1 = s.s1;
+        s2 = s.s2;
     }
 
     /** 40 Hz high-pass, Q 0.707, for the echo feedback path. */

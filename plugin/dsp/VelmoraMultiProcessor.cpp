@@ -151,7 +151,7 @@ void VelmoraMultiProcessor::modulateStretch (const ChorusBlockParams& params, in
         }
 }
 
-void VelmoraMultiProcessor::voices (int reference, const Modulation& m, float& outLeft, float& outRight, float& sendL,
+void VelmoraMultiProcessor::voices (Filters& f, int reference, const Modulation& m, float& outLeft, float& outRight, float& sendL,
                                     float& sendR) noexcept
 {
     float sumL = 0.0f, sumR = 0.0f;
@@ -160,8 +160,8 @@ void VelmoraMultiProcessor::voices (int reference, const Modulation& m, float& o
     float v[4], u[4];
     ring->readInterpolated4At (reference, 0, m.delayLeft, v);
     ring->readInterpolated4At (reference, 1, m.delayRight, u);
-    v[0] = shelf[0].process (v[0]);
-    u[1] = shelf[1].process (u[1]);
+    v[0] = f.left.process (v[0]);
+    u[1] = f.right.process (u[1]);
     for (int k = 0; k < 4; ++k)
     {
         sumL += v[k];
@@ -186,7 +186,9 @@ void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], con
 {
     Modulation m;
     modulate (p, m);
-    voices (ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
+    auto f = loadFilters();
+    voices (f, ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
+    storeFilters (f);
 }
 
 void VelmoraMultiProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)

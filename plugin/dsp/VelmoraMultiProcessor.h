@@ -29,7 +29,18 @@ public:
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
     /** modulate for count samples from first, its arithmetic across samples in vectors. */
     void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
-    void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
+    /** The two shelves (on the first left and the second right voice) while a block runs. */
+    struct Filters
+    {
+        BiquadSection left, right;
+    };
+    Filters loadFilters() const noexcept { return { shelf[0].section(), shelf[1].section() }; }
+    void storeFilters (const Filters& f) noexcept
+    {
+        shelf[0].keepStates (f.left);
+        shelf[1].keepStates (f.right);
+    }
+    void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo (int k) const noexcept { return *lfo[k]; }
 

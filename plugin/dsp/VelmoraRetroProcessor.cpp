@@ -140,29 +140,50 @@ void VelmoraRetroProcessor::modulateStretch (const ChorusBlockParams& params, in
     }
 }
 
-void VelmoraRetroProcessor::voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept
+VelmoraRetroProcessor::Filters VelmoraRetroProcessor::loadFilters() noexcept
+{
+    Filters f;
+#if defined(__SSE2__)
+    GuardedBiquad* const lanes[4] = { &sendShelf[0], &wetShelf[0], &sendShelf[1], &wetShelf[1] };
+    f.load (lanes);
+#else
+    f = { { sendShelf[0].section(), wetShelf[0].section(), sendShelf[1].section(), wetShelf[1].section() } };
+#endif
+    return f;
+}
+
+void VelmoraRetroProcessor::storeFilters (const Filters& f) noexcept
+{
+#if defined(__SSE2__)
+    GuardedBiquad* const lanes[4] = { &sendShelf[0], &wetShelf[0], &sendShelf[1], &wetShelf[1] };
+    f.store (lanes);
+#else
+    sendShelf[0].keepStates (f.lane[0]);
+    wetShelf[0].keepStates (f.lane[1]);
+    sendShelf[1].keepStates (f.lane[2]);
+    wetShelf[1].keepStates (f.lane[3]);
+#endif
+}
+
+void VelmoraRetroProcessor::voices (Filters& f, int reference, const Modulation& m, float& outL, float& outR, float& sendL,
+                                    float& sendR) noexcept
 {
     float tL, tR;
     ring->readInterpolatedStereoAt (reference, m.delayLeft, m.delayRight, tL, tR);
     float wetL, wetR;
 #if defined(__SSE2__)
-    if (shelvesPacked)
-    {
-        alignas (16) float y[4];
-        _mm_store_ps (y, shelves.process (_mm_setr_ps (tL, tL, tR, tR)));
-        sendL = y[0];
-        wetL = y[1];
-        sendR = y[2];
-        wetR = y[3];
-    }
-    else
+    alignas (16) float y[4];
+    _mm_store_ps (y, f.process (_mm_setr_ps (tL, tL, tR, tR)));
+    sendL = y[0];
+    wetL = y[1];
+    sendR = y[2];
+    wetR = y[3];
+#else
+    sendL = f.lane[0].process (tL);
+    wetL = f.lane[1].process (tL);
+    sendR = f.lane[2].process (tR);
+    wetR = f.lane[3].process (tR);
 #endif
-    {
-        sendL = sendShelf[0].process (tL);
-        wetL = wetShelf[0].process (tL);
-        sendR = sendShelf[1].process (tR);
-        wetR = wetShelf[1].process (tR);
-    }
 
     outL = m.panCos * wetL + m.panSin * wetR;
     outR = m.panCos * wetR + m.panSin * wetL;
@@ -172,21 +193,14 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
 {
     Modulation m;
     modulate (p, m);
-    voices (ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
+    auto f = loadFilters();
+    voices (f, ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
+    storeFilters (f);
 }
 
 void VelmoraRetroProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-#if defined(__SSE2__)
-    GuardedBiquad* const lanes[4] = { &sendShelf[0], &wetShelf[0], &sendShelf[1], &wetShelf[1] };
-    shelves.load (lanes);
-    shelvesPacked = true;
     runDispatched<true> (*this, left, right, params, n);
-    shelves.store (lanes);
-    shelvesPacked = false;
-#else
-    runDispatched<true> (*this, left, right, params, n);
-#endif
 }
 
 void VelmoraRetroProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)

@@ -30,7 +30,19 @@ public:
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
     /** modulate for count samples from first, its arithmetic across samples in vectors. */
     void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
-    void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
+    /** The four shelves (send L, wet L, send R, wet R) while a block runs: one quad where
+        there is SSE2. */
+#if defined(__SSE2__)
+    using Filters = GuardedBiquadQuad;
+#else
+    struct Filters
+    {
+        BiquadSection lane[4];
+    };
+#endif
+    Filters loadFilters() noexcept;
+    void storeFilters (const Filters&) noexcept;
+    void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo() const noexcept { return *lfo; }
     const RandomGlide& getWander (int side) const noexcept { return wander[side]; }
@@ -50,10 +62,6 @@ private:
     juce::NormalisableRange<float> rateRange { 0.01f, 20.0f, 0.0f, 0.23064294457435608f };
     float lastRate = -1.0f;
     GuardedBiquad wetShelf[2], sendShelf[2];
-    // Inside processBlock the four shelves run as one quad (lanes: send L, wet L,
-    // send R, wet R); processSample on its own uses the sections directly.
-    GuardedBiquadQuad shelves;
-    bool shelvesPacked = false;
 
     float lastWidth = -1.0f;
     float panCos = 0, panSin = 0;
