@@ -175,6 +175,48 @@ protected:
 #endif
     }
 
+    /** runStaged's ring writes from sample `start` of a stretch for as long as the echo is
+        silent: the feedback 0, its high-passes at rest (the input gains their exact +0),
+        both delays steady and their control unchanged. Reads, claims and the ring advance in
+        runs instead of sample by sample, to the same positions. Returns where the run ends. */
+    int writeQuietRun (float* left, float* right, const ChorusBlockParams& params, int first, int start, int length, int* reference,
+                       int (*echoIndex)[2]) noexcept
+    {
+        int end = start;
+        while (end < length && params.echoFeedback[first + end] * maxFeedback == 0.0f && params.echoDelay[first + end] == lastEchoControl)
+            ++end;
+        const int count = end - start;
+        if (count == 0)
+            return start;
+
+        echo.skipSteady (count);
+        float* const L = left + start;
+        float* const R = right + start;
+        for (int i = 0; i < count; ++i)
+        {
+            L[i] += 0.0f;
+            R[i] += 0.0f;
+        }
+        const int position = ring->getWritePosition();
+        const float* const channels[2] = { L, R };
+        ring->writeBlock (channels, count);
+        for (int i = 0; i < count; ++i)
+        {
+            const int p = position + i;
+            reference[start + i] = p >= VelmoraRingBuffer::length ? p - VelmoraRingBuffer::length : p;
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            const int claimed = echo.claimWrites (c, count);
+            for (int i = 0; i < count; ++i)
+            {
+                const int index = claimed + i;
+                echoIndex[start + i][c] = index >= EchoDelayLine::capacity ? index - EchoDelayLine::capacity : index;
+            }
+        }
+        return end;
+    }
+
     /** The echo loop's gain at full feedback: below 1, so the repeats always die away. */
     static constexpr float maxFeedback = 0.99f;
 
@@ -284,7 +326,10 @@ template<class Algorithm>
         for (int start = 0; start < length;)
         {
             int end = start;
-            for (; end < length; ++end)
+            if (resting && echo.isSteady())
+                end = writeQuietRun (left + s0, right + s0, params, s0, start, length, reference, echoIndex);
+            // The general step: one sample at a time, as far as the echo allows.
+            for (bool general = end == start; general && end < length; ++end)
             {
                 const int k = s0 + end;
                 // Applied once: a stretch cut here starts again at this sample and finds it set.

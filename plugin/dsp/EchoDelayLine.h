@@ -65,6 +65,31 @@ public:
 
     void writeAt (int channel, int index, float value) noexcept { store[channel][index] = value; }
 
+    /** Both channels read at one fixed delay: readNext's step is then a plain increment. */
+    bool isSteady() const noexcept { return state[0].steady && state[1].steady; }
+
+    /** readNext (c, true) count times on both channels, while isSteady(); count <= capacity. */
+    void skipSteady (int count) noexcept
+    {
+        for (auto& ch : state)
+        {
+            ch.readIndex += count;
+            ch.readIndex -= ch.readIndex >= capacity ? capacity : 0;
+        }
+    }
+
+    /** claimWrite (channel) count times: the first position claimed (the others follow it,
+        wrapping at capacity); count <= capacity. */
+    int claimWrites (int channel, int count) noexcept
+    {
+        auto& ch = state[channel];
+        const int first = ch.writeIndex + 1 >= capacity ? 0 : ch.writeIndex + 1;
+        ch.writeIndex += count;
+        ch.writeIndex -= ch.writeIndex >= capacity ? capacity : 0;
+        ch.written += count;
+        return first;
+    }
+
     /** True when the next readNext (of either channel) would read a sample claimed at most
         `span` samples ago: one whose value a block writing behind its reads has not stored yet. */
     bool readsWithin (int span) noexcept
