@@ -421,15 +421,17 @@ void VelmoraProcessor::filterWet (int n) noexcept
     lowpassSmoother.setTarget (lowpassHz.load (std::memory_order_relaxed));
     float* hp = rampBuffers.getWritePointer (hipassRamp);
     float* lp = rampBuffers.getWritePointer (lowpassRamp);
+    // A smoother at rest renders one value throughout: no need to look for a range.
+    const bool hpAtRest = hipassSmoother.done, lpAtRest = lowpassSmoother.done;
     hipassSmoother.render (hp, n);
     lowpassSmoother.render (lp, n);
 
     if (mixBuffer.hasBeenCleared())
         return;
 
-    const auto hpRange = juce::FloatVectorOperations::findMinAndMax (hp, n);
-    const auto lpRange = juce::FloatVectorOperations::findMinAndMax (lp, n);
-    const bool steady = hpRange.getLength() == 0.0f && lpRange.getLength() == 0.0f;
+    const auto flat = [n] (const float* ramp, bool atRest)
+    { return atRest || juce::FloatVectorOperations::findMinAndMax (ramp, n).getLength() == 0.0f; };
+    const bool steady = flat (hp, hpAtRest) && flat (lp, lpAtRest);
 
     if (steady && filterSlot[0].getSoleActiveFilter() == filterChain[0] && filterSlot[1].getSoleActiveFilter() == filterChain[1])
     {
