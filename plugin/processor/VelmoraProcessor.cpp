@@ -335,19 +335,29 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
     echoFeedbackSmoother.render (rampBuffers.getWritePointer (feedbackRamp), n);
     mixBuffer.clear();
 
-    // The selected algorithm, and any still fading out, add into the wet mix.
+    // The selected algorithm, and any still fading out, add into the wet mix; one playing
+    // alone leaves its output where it is, as the wet mix (adding it to the empty mix
+    // would only copy it).
+    int playing = 0;
     for (int i = 0; i < numModes; ++i)
-        runAlgorithm (i, selected, buffer, n);
+    {
+        fadeSmoother[i].setTarget (i == selected ? 1.0f : 0.0f);
+        playing += fadeSmoother[i].done && i != selected ? 0 : 1;
+    }
+    const bool alone = playing == 1 && workBuffer.getNumChannels() == mixBuffer.getNumChannels();
+    for (int i = 0; i < numModes; ++i)
+        runAlgorithm (i, selected, buffer, n, alone);
+    auto& wet = alone ? workBuffer : mixBuffer;
 
-    filterWet (n);
+    filterWet (wet, n);
 
     // Equal-power mix of wet and dry.
-    wetRamp.apply (mixBuffer, n, wetGain.load (std::memory_order_relaxed));
+    wetRamp.apply (wet, n, wetGain.load (std::memory_order_relaxed));
     dryRamp.apply (buffer, n, dryGain.load (std::memory_order_relaxed));
 
-    if (! mixBuffer.hasBeenCleared())
+    if (! wet.hasBeenCleared())
         for (int c = 0; c < numChannels; ++c)
-            buffer.addFrom (c, 0, mixBuffer, juce::jmin (c, mixBuffer.getNumChannels() - 1), 0, n);
+            buffer.addFrom (c, 0, wet, juce::jmin (c, wet.getNumChannels() - 1), 0, n);
 
     outputRamp.apply (buffer, n, outputGain.load (std::memory_order_relaxed));
 
@@ -360,11 +370,10 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
     }
 }
 
-void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<float>& buffer, int n) noexcept
+void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<float>& buffer, int n, bool alone) noexcept
 {
     auto& algorithm = *algorithms[(size_t) i];
     auto& fade = fadeSmoother[i];
-    fade.setTarget (i == selected ? 1.0f : 0.0f);
     if (fade.done && i != selected)
     {
         algorithm.feedIdle (buffer);
@@ -411,11 +420,12 @@ void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<floa
         algorithm.recover();
     }
 
-    for (int c = 0; c < mixBuffer.getNumChannels(); ++c)
-        mixBuffer.addFrom (c, 0, workBuffer, juce::jmin (c, 1), 0, n);
+    if (! alone)
+        for (int c = 0; c < mixBuffer.getNumChannels(); ++c)
+            mixBuffer.addFrom (c, 0, workBuffer, juce::jmin (c, 1), 0, n);
 }
 
-void VelmoraProcessor::filterWet (int n) noexcept
+void VelmoraProcessor::filterWet (juce::AudioBuffer<float>& mix, int n) noexcept
 {
     hipassSmoother.setTarget (hipassHz.load (std::memory_order_relaxed));
     lowpassSmoother.setTarget (lowpassHz.load (std::memory_order_relaxed));
@@ -426,7 +436,7 @@ void VelmoraProcessor::filterWet (int n) noexcept
     hipassSmoother.render (hp, n);
     lowpassSmoother.render (lp, n);
 
-    if (mixBuffer.hasBeenCleared())
+    if (mix.hasBeenCleared())
         return;
 
     const auto flat = [n] (const float* ramp, bool atRest)
@@ -440,14 +450,14 @@ void VelmoraProcessor::filterWet (int n) noexcept
             filterChain[c]->highPass.setCutoff (hp[0]);
             filterChain[c]->lowPass.setCutoff (lp[0]);
         }
-        halvex::QoDelayHPLPFiltersSerie12dB::processStereo (*filterChain[0], *filterChain[1], mixBuffer.getWritePointer (0),
-                                                            mixBuffer.getWritePointer (1), n);
+        halvex::QoDelayHPLPFiltersSerie12dB::processStereo (*filterChain[0], *filterChain[1], mix.getWritePointer (0),
+                                                            mix.getWritePointer (1), n);
     }
     else
     {
         for (int c = 0; c < 2; ++c)
         {
-            float* data = mixBuffer.getWritePointer (c);
+            float* data = mix.getWritePointer (c);
             auto& chain = *filterChain[c];
             if (steady)
             {
@@ -467,9 +477,9 @@ void VelmoraProcessor::filterWet (int n) noexcept
         }
     }
 
-    if (! allFinite (mixBuffer, n))
+    if (! allFinite (mix, n))
     {
-        mixBuffer.clear (0, n);
+        mix.clear (0, n);
         for (auto& slot : filterSlot)
             slot.reset();
     }

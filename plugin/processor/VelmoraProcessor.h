@@ -112,8 +112,9 @@ private:
     void handleTransport();
     void resetAllAlgorithms() noexcept;
     void sizeBuffers (int numSamples);
-    void runAlgorithm (int index, int selectedMode, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void filterWet (int numSamples) noexcept;
+    /** alone: the only algorithm playing, whose output then stays in workBuffer as the wet mix. */
+    void runAlgorithm (int index, int selectedMode, juce::AudioBuffer<float>& buffer, int numSamples, bool alone) noexcept;
+    void filterWet (juce::AudioBuffer<float>& mix, int numSamples) noexcept;
     static void sanitise (juce::AudioBuffer<float>&, int numSamples) noexcept;
     static bool allFinite (const juce::AudioBuffer<float>&, int numSamples) noexcept;
 
