@@ -151,6 +151,29 @@ void VelmoraMultiProcessor::modulateStretch (const ChorusBlockParams& params, in
         }
 }
 
+VelmoraMultiProcessor::Filters VelmoraMultiProcessor::loadFilters() noexcept
+{
+#if defined(__SSE2__)
+    Filters f;
+    GuardedBiquad* const lanes[4] = { &shelf[0], &shelf[1], &idleLane[0], &idleLane[1] };
+    f.load (lanes);
+    return f;
+#else
+    return { shelf[0].section(), shelf[1].section() };
+#endif
+}
+
+void VelmoraMultiProcessor::storeFilters (const Filters& f) noexcept
+{
+#if defined(__SSE2__)
+    GuardedBiquad* const lanes[4] = { &shelf[0], &shelf[1], &idleLane[0], &idleLane[1] };
+    f.store (lanes);
+#else
+    shelf[0].keepStates (f.left);
+    shelf[1].keepStates (f.right);
+#endif
+}
+
 void VelmoraMultiProcessor::voices (Filters& f, int reference, const Modulation& m, float& outLeft, float& outRight, float& sendL,
                                     float& sendR) noexcept
 {
@@ -160,8 +183,14 @@ void VelmoraMultiProcessor::voices (Filters& f, int reference, const Modulation&
     float v[4], u[4];
     ring->readInterpolated4At (reference, 0, m.delayLeft, v);
     ring->readInterpolated4At (reference, 1, m.delayRight, u);
+#if defined(__SSE2__)
+    const __m128 shelved = f.process (_mm_setr_ps (v[0], u[1], 0.0f, 0.0f));
+    v[0] = _mm_cvtss_f32 (shelved);
+    u[1] = _mm_cvtss_f32 (_mm_shuffle_ps (shelved, shelved, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
     v[0] = f.left.process (v[0]);
     u[1] = f.right.process (u[1]);
+#endif
     for (int k = 0; k < 4; ++k)
     {
         sumL += v[k];

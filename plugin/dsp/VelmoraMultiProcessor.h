@@ -29,17 +29,18 @@ public:
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
     /** modulate for count samples from first, its arithmetic across samples in vectors. */
     void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
-    /** The two shelves (on the first left and the second right voice) while a block runs. */
+    /** The two shelves (on the first left and the second right voice) while a block runs:
+        two lanes of one quad where there is SSE2. */
+#if defined(__SSE2__)
+    using Filters = GuardedBiquadQuad;
+#else
     struct Filters
     {
         BiquadSection left, right;
     };
-    Filters loadFilters() const noexcept { return { shelf[0].section(), shelf[1].section() }; }
-    void storeFilters (const Filters& f) noexcept
-    {
-        shelf[0].keepStates (f.left);
-        shelf[1].keepStates (f.right);
-    }
+#endif
+    Filters loadFilters() noexcept;
+    void storeFilters (const Filters& f) noexcept;
     void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo (int k) const noexcept { return *lfo[k]; }
@@ -57,6 +58,7 @@ private:
     juce::NormalisableRange<float> rateRange { 0.01f, 3.5f, 0.0f, 0.3530608117580414f };
     float lastRate = -1.0f;
     GuardedBiquad shelf[2];
+    GuardedBiquad idleLane[2]; // the quad's other two lanes, all zeros
 
     float lastWidth = -1.0f;
     float cosL = 0, sinL = 0, cosR = 0, sinR = 0;
