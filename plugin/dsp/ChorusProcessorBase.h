@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 /** Per-sample parameters handed to an algorithm (all 0..1). */
 struct ChorusParams
@@ -28,6 +29,12 @@ struct ChorusBlockParams
     const float* echoFeedback;
     const float* fadeGain;
 };
+
+/** True for an algorithm that declares voicesInRuns true (see runStaged). */
+template<class Algorithm, class = void>
+inline constexpr bool voicesInRuns = false;
+template<class Algorithm>
+inline constexpr bool voicesInRuns<Algorithm, std::void_t<decltype (Algorithm::voicesInRuns)>> = Algorithm::voicesInRuns;
 
 /** What every chorus algorithm has around its voices: the ring of recent input, the echo
     line with a 40 Hz high-pass in each feedback path, and the sample rate. Derived classes
@@ -83,7 +90,9 @@ protected:
         (p, Modulation&) at once, which never looks at the audio, and
         voices (Filters&, reference, const Modulation&, outL, outR, sendL, sendR), whose
         filter states runStaged keeps in a local from loadFilters() to storeFilters (const
-        Filters&). Each sample sees the
+        Filters&). An algorithm with voicesInRuns set gives its voices a run of samples at
+        a time instead, through voicesRun (Filters&, references, modulations, count, outL[],
+        outR[], sendL[], sendR[]). Each sample sees the
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
     void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
@@ -358,11 +367,26 @@ template<class Algorithm>
                 echoIndex[end][1] = echo.claimWrite (1);
             }
 
+            float runWetL[stretch], runWetR[stretch], runSendL[stretch], runSendR[stretch];
+            if constexpr (voicesInRuns<Algorithm>)
+                self.Algorithm::voicesRun (filters, reference + start, modulation + start, end - start, runWetL, runWetR, runSendL,
+                                           runSendR);
+
             for (int i = start; i < end; ++i)
             {
                 const int k = s0 + i;
                 float wetL, wetR, sendL, sendR;
-                self.Algorithm::voices (filters, reference[i], modulation[i], wetL, wetR, sendL, sendR);
+                if constexpr (voicesInRuns<Algorithm>)
+                {
+                    wetL = runWetL[i - start];
+                    wetR = runWetR[i - start];
+                    sendL = runSendL[i - start];
+                    sendR = runSendR[i - start];
+                }
+                else
+                {
+                    self.Algorithm::voices (filters, reference[i], modulation[i], wetL, wetR, sendL, sendR);
+                }
                 const float g = params.fadeGain[k];
                 left[k] = wetL * g;
                 right[k] = wetR * g;

@@ -211,6 +211,59 @@ void VelmoraMultiProcessor::voices (Filters& f, int reference, const Modulation&
     outRight = outR * 0.25f;
 }
 
+void VelmoraMultiProcessor::voicesRun (Filters& f, const int* reference, const Modulation* m, int count, float* outLeft, float* outRight,
+                                       float* sendL, float* sendR) noexcept
+{
+    constexpr int most = maxStretch;
+    jassert (count <= most);
+    float v[4][most], u[4][most], cL[most], sL[most], cR[most], sR[most];
+    for (int i = 0; i < count; ++i)
+    {
+        float a[4], b[4];
+        ring->readInterpolated4At (reference[i], 0, m[i].delayLeft, a);
+        ring->readInterpolated4At (reference[i], 1, m[i].delayRight, b);
+#if defined(__SSE2__)
+        const __m128 shelved = f.process (_mm_setr_ps (a[0], b[1], 0.0f, 0.0f));
+        a[0] = _mm_cvtss_f32 (shelved);
+        b[1] = _mm_cvtss_f32 (_mm_shuffle_ps (shelved, shelved, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+        a[0] = f.left.process (a[0]);
+        b[1] = f.right.process (b[1]);
+#endif
+        for (int k = 0; k < 4; ++k)
+        {
+            v[k][i] = a[k];
+            u[k][i] = b[k];
+        }
+        cL[i] = m[i].cosL;
+        sL[i] = m[i].sinL;
+        cR[i] = m[i].cosR;
+        sR[i] = m[i].sinR;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        float sumL = 0.0f, sumR = 0.0f;
+        float outL = 0.0f, outR = 0.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            sumL += v[k][i];
+            outL += cL[i] * v[k][i];
+            outR += sL[i] * v[k][i];
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            sumR += u[k][i];
+            outL += cR[i] * u[k][i];
+            outR += sR[i] * u[k][i];
+        }
+        sendL[i] = sumL * 0.25f;
+        sendR[i] = sumR * 0.25f;
+        outLeft[i] = outL * 0.25f;
+        outRight[i] = outR * 0.25f;
+    }
+}
+
 void VelmoraMultiProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)
 {
     Modulation m;

@@ -9,6 +9,7 @@ class VelmoraMultiProcessor final : public ChorusProcessorBase
 {
 public:
     static constexpr bool hasRing = true;
+    static constexpr bool voicesInRuns = true;
 
     VelmoraMultiProcessor();
 
@@ -42,6 +43,10 @@ public:
     Filters loadFilters() noexcept;
     void storeFilters (const Filters& f) noexcept;
     void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
+    /** voices for count samples: the reads and shelves sample by sample, then the sums and
+        the pan across samples in vectors (each sample's sums in its own order). */
+    void voicesRun (Filters&, const int* reference, const Modulation* m, int count, float* outL, float* outR, float* sendL,
+                    float* sendR) noexcept;
 
     const WavetableLfo& getLfo (int k) const noexcept { return *lfo[k]; }
 
