@@ -28,6 +28,10 @@ struct ChorusBlockParams
     const float* echoDelay;
     const float* echoFeedback;
     const float* fadeGain;
+    /** The block's input, when it is not in the output buffers already (they then only
+        receive the output): saves copying it there first. */
+    const float* inputLeft = nullptr;
+    const float* inputRight = nullptr;
 };
 
 /** True for an algorithm that declares voicesInRuns true (see runStaged). */
@@ -188,8 +192,8 @@ protected:
         silent: the feedback 0, its high-passes at rest (the input gains their exact +0),
         both delays steady and their control unchanged. Reads, claims and the ring advance in
         runs instead of sample by sample, to the same positions. Returns where the run ends. */
-    int writeQuietRun (float* left, float* right, const ChorusBlockParams& params, int first, int start, int length, int* reference,
-                       int (*echoIndex)[2]) noexcept
+    int writeQuietRun (const float* inL, const float* inR, float* left, float* right, const ChorusBlockParams& params, int first, int start,
+                       int length, int* reference, int (*echoIndex)[2]) noexcept
     {
         int end = start;
         while (end < length && params.echoFeedback[first + end] * maxFeedback == 0.0f && params.echoDelay[first + end] == lastEchoControl)
@@ -201,10 +205,11 @@ protected:
         echo.skipSteady (count);
         float* const L = left + start;
         float* const R = right + start;
+        // Staged in the output buffers, which the voices overwrite after.
         for (int i = 0; i < count; ++i)
         {
-            L[i] += 0.0f;
-            R[i] += 0.0f;
+            L[i] = inL[start + i] + 0.0f;
+            R[i] = inR[start + i] + 0.0f;
         }
         const int position = ring->getWritePosition();
         const float* const channels[2] = { L, R };
@@ -243,6 +248,8 @@ template<bool Plain, class Algorithm>
 [[gnu::flatten]] void ChorusProcessorBase::runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
                                                      int n) noexcept
 {
+    const float* const inL = params.inputLeft != nullptr ? params.inputLeft : left;
+    const float* const inR = params.inputRight != nullptr ? params.inputRight : right;
 #if defined(__SSE2__)
     // Both feedback high-passes in two lanes of one quad; the other two lanes idle.
     GuardedBiquad idle;
@@ -259,7 +266,7 @@ template<bool Plain, class Algorithm>
 
         updateEchoDelay (p.echoDelay);
 
-        float L = left[k], R = right[k];
+        float L = inL[k], R = inR[k];
 
         const float phi = p.echoFeedback * maxFeedback;
         if (phi != 0.0f)
@@ -311,6 +318,8 @@ template<class Algorithm>
 [[gnu::flatten]] void ChorusProcessorBase::runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
                                                       int n) noexcept
 {
+    const float* const inL = params.inputLeft != nullptr ? params.inputLeft : left;
+    const float* const inR = params.inputRight != nullptr ? params.inputRight : right;
     constexpr int stretch = maxStretch;
     static_assert (stretch + 60 * 384 < VelmoraRingBuffer::length, "voice delays up to 60 ms at up to 384 kHz");
 
@@ -336,7 +345,7 @@ template<class Algorithm>
         {
             int end = start;
             if (resting && echo.isSteady())
-                end = writeQuietRun (left + s0, right + s0, params, s0, start, length, reference, echoIndex);
+                end = writeQuietRun (inL + s0, inR + s0, left + s0, right + s0, params, s0, start, length, reference, echoIndex);
             // The general step: one sample at a time, as far as the echo allows.
             for (bool general = end == start; general && end < length; ++end)
             {
@@ -345,7 +354,7 @@ template<class Algorithm>
                 updateEchoDelay (params.echoDelay[k]);
 
                 const float phi = params.echoFeedback[k] * maxFeedback;
-                float L = left[k], R = right[k];
+                float L = inL[k], R = inR[k];
                 if (phi != 0.0f)
                 {
                     if (end > start && echo.readsWithin (end - start))

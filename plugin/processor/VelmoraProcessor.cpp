@@ -380,11 +380,10 @@ void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<floa
         return;
     }
 
-    if (buffer.hasBeenCleared())
+    // Silence goes in through the work buffer; audio is read where it is.
+    const bool silent = buffer.hasBeenCleared();
+    if (silent)
         workBuffer.clear();
-    else
-        for (int c = 0; c < 2; ++c)
-            workBuffer.copyFrom (c, 0, buffer, c, 0, n);
 
     float* rates = rampBuffers.getWritePointer (rateRamp);
     float* depths = rampBuffers.getWritePointer (depthRamp);
@@ -396,9 +395,13 @@ void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<floa
     widthSmoother[i].render (widths, n);
     fade.render (fades, n);
 
-    const ChorusBlockParams params {
-        rates, depths, widths, rampBuffers.getReadPointer (echoDelayRamp), rampBuffers.getReadPointer (feedbackRamp), fades
-    };
+    ChorusBlockParams params { rates, depths, widths, rampBuffers.getReadPointer (echoDelayRamp), rampBuffers.getReadPointer (feedbackRamp),
+                               fades };
+    if (! silent)
+    {
+        params.inputLeft = buffer.getReadPointer (0);
+        params.inputRight = buffer.getReadPointer (1);
+    }
     float* left = workBuffer.getWritePointer (0);
     float* right = workBuffer.getWritePointer (1);
     algorithm.processBlock (left, right, params, n);

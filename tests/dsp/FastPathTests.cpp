@@ -186,7 +186,7 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
     // Retro and Multi run in stages (Rand per sample), each in an SSE2 and an AVX2 build. The
     // stages cut their stretches at the echo time, so the cases sweep it: the shortest
     // echo (2 to 5 samples), one that glides while repeats come back (fades, and requests
-    // waiting on a fade), feedback switching on and off mid-block, feedback off long enough
+    // waiting on a fade), feedback switching on and off mid-block, the input in place or apart, feedback off long enough
     // for the echo's high-passes to come to rest (the plain form never takes that shortcut),
     // and long blocks.
     struct Case
@@ -241,12 +241,23 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
                     fade[(size_t) i] = std::min (1.0f, 0.5f + t);
                 }
 
+                // Every other case hands the fast form its input apart, the outputs filled with NaN.
+                const bool apart = (&c - cases) % 2 == 1;
+                if (apart)
+                    for (auto* out : { &outL[0], &outR[0] })
+                        std::fill (out->begin(), out->end(), std::numeric_limits<float>::quiet_NaN());
                 for (int start = 0; start < total; start += c.block)
                 {
                     const int n = std::min (c.block, total - start);
                     const auto at = [start] (std::vector<float>& v) { return v.data() + start; };
                     const ChorusBlockParams p { at (rate), at (depth), at (width), at (echo), at (feedback), at (fade) };
-                    staged->processBlock (outL[0].data() + start, outR[0].data() + start, p, n);
+                    ChorusBlockParams fast = p;
+                    if (apart)
+                    {
+                        fast.inputLeft = inL.data() + start;
+                        fast.inputRight = inR.data() + start;
+                    }
+                    staged->processBlock (outL[0].data() + start, outR[0].data() + start, fast, n);
                     plain->processBlockPerSample (outL[1].data() + start, outR[1].data() + start, p, n);
                 }
 
