@@ -163,16 +163,16 @@ void PitchShifter::finishHop() noexcept
     std::copy (inFifo.begin() + hop, inFifo.end(), inFifo.begin());
 }
 
-void PitchShifter::processFrame() noexcept
+void PitchShifter::windowFrame() noexcept
 {
-    const int N = frameSize;
     float* w = work.data();
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < frameSize; ++i)
         w[i] = inFifo[(size_t) i] * window[(size_t) i];
+}
 
+void PitchShifter::shiftSpectrum() noexcept
+{
     auto* X = spectrum.data();
-    fft->forward (w, X);
-
     float* magnitudes = analysisMagnitude.data();
     for (int k = 0; k < bins; ++k)
     {
@@ -192,13 +192,35 @@ void PitchShifter::processFrame() noexcept
         moveBins (wideAnalysisFrequency.data(), wideSynthesisFrequency.data());
         synthesiseVectorised (X);
     }
+}
 
-    fft->inverse (X, w);
-
-    for (int i = 0; i < N; ++i)
+void PitchShifter::overlapAdd() noexcept
+{
+    const float* w = work.data();
+    for (int i = 0; i < frameSize; ++i)
         outputAccumulator[(size_t) i] += w[i] * synthesisWindow[(size_t) i];
-
     finishHop();
+}
+
+void PitchShifter::processFrame() noexcept
+{
+    windowFrame();
+    fft->forward (work.data(), spectrum.data());
+    shiftSpectrum();
+    fft->inverse (spectrum.data(), work.data());
+    overlapAdd();
+}
+
+void PitchShifter::processFramePair (PitchShifter& a, PitchShifter& b) noexcept
+{
+    a.windowFrame();
+    b.windowFrame();
+    a.fft->forwardPair (a.work.data(), b.work.data(), a.spectrum.data(), b.spectrum.data());
+    a.shiftSpectrum();
+    b.shiftSpectrum();
+    a.fft->inversePair (a.spectrum.data(), b.spectrum.data(), a.work.data(), b.work.data());
+    a.overlapAdd();
+    b.overlapAdd();
 }
 
 void PitchShifter::synthesiseLibrary (std::complex<float>* X) noexcept

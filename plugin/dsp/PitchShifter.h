@@ -40,16 +40,41 @@ public:
 
     float processSample (float x) noexcept
     {
-        if (idleLength != 0)
-            catchUp();
-        inFifo[(size_t) fifoPosition] = x;
-        const float out = outFifo[(size_t) (fifoPosition - fifoLatency)];
-        if (++fifoPosition >= frameSize)
+        const float out = exchange (x);
+        if (fifoPosition >= frameSize)
         {
             fifoPosition = fifoLatency;
             processFrame();
         }
         return out;
+    }
+
+    /** processSample on two shifters of the same frame size at once, a and b, fed and left
+        idle alike (a stereo pair): when both complete a frame together, their transforms run
+        side by side (RealFft's pair forms, same bits). The outputs are those of
+        a.processSample (xa) and b.processSample (xb). */
+    static void processSamplePair (PitchShifter& a, PitchShifter& b, float xa, float xb, float& ya, float& yb) noexcept
+    {
+        ya = a.exchange (xa);
+        yb = b.exchange (xb);
+        const bool aDue = a.fifoPosition >= a.frameSize, bDue = b.fifoPosition >= b.frameSize;
+        if (aDue && bDue && a.frameSize == b.frameSize)
+        {
+            a.fifoPosition = a.fifoLatency;
+            b.fifoPosition = b.fifoLatency;
+            processFramePair (a, b);
+            return;
+        }
+        if (aDue)
+        {
+            a.fifoPosition = a.fifoLatency;
+            a.processFrame();
+        }
+        if (bDue)
+        {
+            b.fifoPosition = b.fifoLatency;
+            b.processFrame();
+        }
     }
 
     /** Keeps the FIFOs moving while the owner is not heard: no transform. Only stores the
@@ -66,7 +91,22 @@ public:
     const std::vector<float>& getRandomAmounts() const noexcept { return randomAmount; }
 
 private:
+    /** Stores x and returns the output due now, leaving a complete frame to the caller. */
+    float exchange (float x) noexcept
+    {
+        if (idleLength != 0)
+            catchUp();
+        inFifo[(size_t) fifoPosition] = x;
+        return outFifo[(size_t) (fifoPosition++ - fifoLatency)];
+    }
+
     void processFrame() noexcept;
+    static void processFramePair (PitchShifter& a, PitchShifter& b) noexcept;
+    // A frame's steps: window the input into work, shift the spectrum in place, add work
+    // windowed into the output.
+    void windowFrame() noexcept;
+    void shiftSpectrum() noexcept;
+    void overlapAdd() noexcept;
     void analyseLibrary (const std::complex<float>* spectrum) noexcept;
     void analyseVectorised (const std::complex<float>* spectrum) noexcept;
     template<typename Frequency>

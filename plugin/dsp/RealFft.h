@@ -27,8 +27,18 @@ public:
     /** spectrum: N/2 + 1 bins; time: N samples, scaled by N. */
     void inverse (const Complex* spectrum, float* time) noexcept;
 
+    /** forward on two signals at once, one in each of two SIMD lanes: every lane does
+        forward's arithmetic in forward's order, so each spectrum has the same bits as
+        forward would give it, in about half the time of two calls. */
+    void forwardPair (const float* time0, const float* time1, Complex* spectrum0, Complex* spectrum1) noexcept;
+    /** inverse on two spectra at once, likewise bit for bit. */
+    void inversePair (const Complex* spectrum0, const Complex* spectrum1, float* time0, float* time1) noexcept;
+
 private:
+    struct Pair;
+
     int size, half;
     std::unique_ptr<kissfft<float>> forwardFft, inverseFft;
     std::vector<Complex> superTwiddles, inverseTwiddles, scratch;
+    std::unique_ptr<Pair> pair;
 };

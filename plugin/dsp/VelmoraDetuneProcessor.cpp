@@ -63,8 +63,8 @@ void VelmoraDetuneProcessor::processSample (float* io[2], float* echoSend[2], co
             s.setPhaseSpread (p.width);
     }
 
-    const float L = shifter[0].processSample (*io[0]);
-    const float R = shifter[1].processSample (*io[1]);
+    float L, R;
+    PitchShifter::processSamplePair (shifter[0], shifter[1], *io[0], *io[1], L, R);
     *echoSend[0] = L;
     *echoSend[1] = R;
 
