@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -57,6 +58,9 @@ void PitchShifter::setFrameSize (int N)
         const float a = amountSource.nextFloat();
         randomAmount[(size_t) k] = a >= 1.0f ? 0.9999999f : a;
     }
+
+    binMap.assign ((size_t) bins, 0);
+    binMapPitch = std::numeric_limits<float>::quiet_NaN();
 
     fft = std::make_unique<RealFft> (N);
 
@@ -273,7 +277,7 @@ void PitchShifter::synthesiseVectorised (std::complex<float>* X) noexcept
 }
 
 template<typename Frequency>
-void PitchShifter::moveBins (const Frequency* analysed, Frequency* synthesised) noexcept
+void PitchShifter::moveBins (Frequency* analysed, Frequency* synthesised) noexcept
 {
     if (pitch == 1.0f && jitter == 0.0f)
     {
@@ -282,15 +286,40 @@ void PitchShifter::moveBins (const Frequency* analysed, Frequency* synthesised) 
         return;
     }
 
-    std::fill (synthesisMagnitude.begin(), synthesisMagnitude.end(), 0.0f);
+    // Each bin's new frequency first, in place (the analysed ones are not needed after
+    // this), in a pass that vectorises; then the moves.
+    const auto jitterWide = (Frequency) jitter, pitchWide = (Frequency) pitch;
+    const float* amounts = randomAmount.data();
+    for (int k = 0; k < bins; ++k)
+        analysed[k] = (Frequency) amounts[k] * jitterWide + analysed[k] * pitchWide;
+
+    // Unshifted, bin k lands on k ((float) k * 1 is exact) and its magnitude on 0 + m,
+    // which is m (a magnitude is never -0).
+    if (pitch == 1.0f)
+    {
+        std::copy (analysisMagnitude.begin(), analysisMagnitude.end(), synthesisMagnitude.begin());
+        std::copy (analysed, analysed + bins, synthesised);
+        return;
+    }
+
+    if (pitch != binMapPitch)
+    {
+        binMapPitch = pitch;
+        for (int k = 0; k < bins; ++k)
+            binMap[(size_t) k] = (int) ((float) k * pitch);
+    }
+    const int* map = binMap.data();
+    const float* magnitudes = analysisMagnitude.data();
+    float* moved = synthesisMagnitude.data();
+    std::fill (moved, moved + bins, 0.0f);
     std::fill (synthesised, synthesised + bins, Frequency (0));
     for (int k = 0; k < bins; ++k)
     {
-        const int j = (int) ((float) k * pitch);
+        const int j = map[k];
         if (j <= half)
         {
-            synthesisMagnitude[(size_t) j] += analysisMagnitude[(size_t) k];
-            synthesised[j] = (Frequency) randomAmount[(size_t) k] * (Frequency) jitter + analysed[k] * (Frequency) pitch;
+            moved[j] += magnitudes[k];
+            synthesised[j] = analysed[k];
         }
     }
 }

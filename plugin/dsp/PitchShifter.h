@@ -109,8 +109,9 @@ private:
     void overlapAdd() noexcept;
     void analyseLibrary (const std::complex<float>* spectrum) noexcept;
     void analyseVectorised (const std::complex<float>* spectrum) noexcept;
+    /** Moves the analysed bins by the pitch ratio, with their jitter; overwrites analysed. */
     template<typename Frequency>
-    void moveBins (const Frequency* analysed, Frequency* synthesised) noexcept;
+    void moveBins (Frequency* analysed, Frequency* synthesised) noexcept;
     void synthesiseLibrary (std::complex<float>* spectrum) noexcept;
     void synthesiseVectorised (std::complex<float>* spectrum) noexcept;
     void finishHop() noexcept;
@@ -135,6 +136,9 @@ private:
         randomAmount;
     // The vectorised form's phase path: frequencies in Hz, running sums and angles.
     std::vector<double> wideAnalysisFrequency, wideSynthesisFrequency, wideSumPhase, wideAngle;
+    // Where each bin moves to at pitch binMapPitch.
+    std::vector<int> binMap;
+    float binMapPitch = 0.0f;
     std::vector<std::complex<float>> spectrum;
     std::unique_ptr<RealFft> fft;
 

@@ -100,7 +100,7 @@ TEST (DetuneFastPath, ShifterPairEqualsTwoShiftersOnTheirOwn)
                 if (i % 7000 == 0)
                     for (auto* s : { &pairA, &pairB, &soloA, &soloB })
                     {
-                        s->setPitch (i % 14000 == 0 ? 1.0f : 1.013f);
+                        s->setPitch (i % 14000 == 0 ? 1.0f : (i % 21000 == 0 ? 0.9828f : 1.013f));
                         s->setJitter (i % 21000 == 0 ? 0.0f : 4.0f);
                         s->setPhaseSpread (0.3f);
                     }
