@@ -176,6 +176,24 @@ void PitchShifter::windowFrame() noexcept
 
 void PitchShifter::shiftSpectrum() noexcept
 {
+#if VELMORA_CPU_DISPATCH
+    if (CpuDispatch::useAvx2())
+    {
+        shiftSpectrumAvx2();
+        return;
+    }
+#endif
+    shiftSpectrumSteps();
+}
+
+#if VELMORA_CPU_DISPATCH
+// The same steps built for AVX2, every call in them inlined so that their loops (most in
+// double) run four or eight bins at a time. No FMA: the same bits as the portable build.
+[[gnu::flatten]] VELMORA_TARGET_AVX2 void PitchShifter::shiftSpectrumAvx2() noexcept { shiftSpectrumSteps(); }
+#endif
+
+void PitchShifter::shiftSpectrumSteps() noexcept
+{
     auto* X = spectrum.data();
     float* magnitudes = analysisMagnitude.data();
     for (int k = 0; k < bins; ++k)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/dsp/CpuDispatch.h"
+
 #include <complex>
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -106,6 +108,10 @@ private:
     // windowed into the output.
     void windowFrame() noexcept;
     void shiftSpectrum() noexcept;
+    void shiftSpectrumSteps() noexcept;
+#if VELMORA_CPU_DISPATCH
+    void shiftSpectrumAvx2() noexcept;
+#endif
     void overlapAdd() noexcept;
     void analyseLibrary (const std::complex<float>* spectrum) noexcept;
     void analyseVectorised (const std::complex<float>* spectrum) noexcept;

@@ -1,4 +1,5 @@
 // Detune's shortcuts against the plain forms they replace: the same bits out.
+#include "plugin/dsp/CpuDispatch.h"
 #include "plugin/dsp/PitchShifter.h"
 #include "plugin/dsp/RealFft.h"
 
@@ -79,46 +80,55 @@ TEST (DetuneFastPath, PairedTransformsEqualSingleOnesInEachLane)
     }
 }
 
-TEST (DetuneFastPath, ShifterPairEqualsTwoShiftersOnTheirOwn)
+TEST (DetuneFastPath, ShifterPairEqualsTwoShiftersOnTheirOwnInEitherBuild)
 {
-    // Both phase forms, a change of settings at every frame size's awkward moments, and an idle
-    // stretch, over long enough for phases to fold.
-    for (auto maths : { PitchShifter::PhaseMaths::vectorised, PitchShifter::PhaseMaths::library })
-        for (int n : { 588, 640 })
-        {
-            PitchShifter pairA (4142, 8284), pairB (8284, 16568), soloA (4142, 8284), soloB (8284, 16568);
-            for (auto* s : { &pairA, &pairB, &soloA, &soloB })
+    // Both phase forms, settings changed now and then (up, down, unshifted, with and without
+    // jitter), an idle stretch, and long enough for phases to fold. Where the processor has
+    // AVX2 the pair runs one build and the single shifters the other, so that the two builds
+    // are pinned to each other too.
+    struct RestoreDispatch
+    {
+        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
+    } restore;
+    for (bool pairOnAvx2 : { true, false })
+        for (auto maths : { PitchShifter::PhaseMaths::vectorised, PitchShifter::PhaseMaths::library })
+            for (int n : { 588, 640 })
             {
-                s->setFrameSize (n);
-                s->setSampleRate (n == 588 ? 44100.0f : 48000.0f);
-                s->setPhaseMaths (maths);
-            }
-            const int total = 60000;
-            const auto left = noise (total, 0.5f, 3), right = noise (total, 0.01f, 4);
-            for (int i = 0; i < total;)
-            {
-                if (i % 7000 == 0)
-                    for (auto* s : { &pairA, &pairB, &soloA, &soloB })
-                    {
-                        s->setPitch (i % 14000 == 0 ? 1.0f : (i % 21000 == 0 ? 0.9828f : 1.013f));
-                        s->setJitter (i % 21000 == 0 ? 0.0f : 4.0f);
-                        s->setPhaseSpread (0.3f);
-                    }
-                if (i == 30000)
+                PitchShifter pairA (4142, 8284), pairB (8284, 16568), soloA (4142, 8284), soloB (8284, 16568);
+                for (auto* s : { &pairA, &pairB, &soloA, &soloB })
                 {
-                    const int idle = 1234;
-                    pairA.feedIdle (left.data() + i, idle);
-                    pairB.feedIdle (right.data() + i, idle);
-                    soloA.feedIdle (left.data() + i, idle);
-                    soloB.feedIdle (right.data() + i, idle);
-                    i += idle;
-                    continue;
+                    s->setFrameSize (n);
+                    s->setSampleRate (n == 588 ? 44100.0f : 48000.0f);
+                    s->setPhaseMaths (maths);
                 }
-                float a, b;
-                PitchShifter::processSamplePair (pairA, pairB, left[(size_t) i], right[(size_t) i], a, b);
-                ASSERT_EQ (a, soloA.processSample (left[(size_t) i])) << "frame " << n << ", sample " << i;
-                ASSERT_EQ (b, soloB.processSample (right[(size_t) i])) << "frame " << n << ", sample " << i;
-                ++i;
+                const int total = 60000;
+                const auto left = noise (total, 0.5f, 3), right = noise (total, 0.01f, 4);
+                for (int i = 0; i < total;)
+                {
+                    if (i % 7000 == 0)
+                        for (auto* s : { &pairA, &pairB, &soloA, &soloB })
+                        {
+                            s->setPitch (i % 14000 == 0 ? 1.0f : (i % 21000 == 0 ? 0.9828f : 1.013f));
+                            s->setJitter (i % 21000 == 0 ? 0.0f : 4.0f);
+                            s->setPhaseSpread (0.3f);
+                        }
+                    if (i == 30000)
+                    {
+                        const int idle = 1234;
+                        pairA.feedIdle (left.data() + i, idle);
+                        pairB.feedIdle (right.data() + i, idle);
+                        soloA.feedIdle (left.data() + i, idle);
+                        soloB.feedIdle (right.data() + i, idle);
+                        i += idle;
+                        continue;
+                    }
+                    float a, b;
+                    CpuDispatch::avx2Allowed() = pairOnAvx2;
+                    PitchShifter::processSamplePair (pairA, pairB, left[(size_t) i], right[(size_t) i], a, b);
+                    CpuDispatch::avx2Allowed() = ! pairOnAvx2;
+                    ASSERT_EQ (a, soloA.processSample (left[(size_t) i])) << "frame " << n << ", sample " << i;
+                    ASSERT_EQ (b, soloB.processSample (right[(size_t) i])) << "frame " << n << ", sample " << i;
+                    ++i;
+                }
             }
-        }
 }
