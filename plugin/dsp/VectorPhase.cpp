@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if VELMORA_CPU_DISPATCH
+#include <immintrin.h>
+#endif
 
 // toBins is straight-line arithmetic and selects, so the compiler runs it four (SSE2) or
 // eight (AVX2) bins at a time.
@@ -56,10 +59,64 @@ namespace
 } // namespace
 #endif
 
+#if VELMORA_CPU_DISPATCH
+namespace
+{
+    // phases4 eight lanes at a time, operation for operation.
+    VELMORA_TARGET_AVX2 inline __m256 phases8 (__m256 x, __m256 y) noexcept
+    {
+        const __m256 signBit = _mm256_set1_ps (-0.0f);
+        const __m256 ax = _mm256_andnot_ps (signBit, x), ay = _mm256_andnot_ps (signBit, y);
+        const __m256 steep = _mm256_cmp_ps (ay, ax, _CMP_GT_OS);
+        const __m256 lo = _mm256_min_ps (ax, ay), hi = _mm256_max_ps (ax, ay);
+        const __m256 one = _mm256_set1_ps (1.0f);
+        const __m256 positive = _mm256_cmp_ps (hi, _mm256_setzero_ps(), _CMP_GT_OS);
+        const __m256 ratio = _mm256_div_ps (lo, _mm256_or_ps (_mm256_and_ps (positive, hi), _mm256_andnot_ps (positive, one)));
+        const __m256 upper = _mm256_cmp_ps (ratio, _mm256_set1_ps (tanEighthPi), _CMP_GT_OS);
+        const __m256 shifted = _mm256_div_ps (_mm256_sub_ps (ratio, one), _mm256_add_ps (ratio, one));
+        const __m256 a = _mm256_or_ps (_mm256_and_ps (upper, shifted), _mm256_andnot_ps (upper, ratio));
+        const __m256 z = _mm256_mul_ps (a, a);
+        __m256 p = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (8.05374449538e-2f), z), _mm256_set1_ps (1.38776856032e-1f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (1.99777106478e-1f));
+        p = _mm256_sub_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (3.33329491539e-1f));
+        __m256 r = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), a), a);
+        r = _mm256_add_ps (r, _mm256_and_ps (upper, _mm256_set1_ps (quarterPiF)));
+        r = _mm256_or_ps (_mm256_and_ps (steep, _mm256_sub_ps (_mm256_set1_ps (halfPiF), r)), _mm256_andnot_ps (steep, r));
+        const __m256 negativeX = _mm256_castsi256_ps (_mm256_srai_epi32 (_mm256_castps_si256 (x), 31));
+        r = _mm256_or_ps (_mm256_and_ps (negativeX, _mm256_sub_ps (_mm256_set1_ps (piF), r)), _mm256_andnot_ps (negativeX, r));
+        const __m256 nan = _mm256_cmp_ps (x, y, _CMP_UNORD_Q);
+        r = _mm256_or_ps (_mm256_and_ps (nan, _mm256_add_ps (x, y)), _mm256_andnot_ps (nan, r));
+        return _mm256_or_ps (_mm256_andnot_ps (signBit, r), _mm256_and_ps (signBit, y));
+    }
+
+    // Returns how many bins it did: all but the last n % 8.
+    VELMORA_TARGET_AVX2 int phasesAvx2 (const float* xy, float* phase, int n) noexcept
+    {
+        int k = 0;
+        for (; k + 8 <= n; k += 8)
+        {
+            const __m256 a = _mm256_loadu_ps (xy + 2 * k), b = _mm256_loadu_ps (xy + 2 * k + 8);
+            // The shuffles work within each 128-bit half and leave parts 0 1 4 5 2 3 6 7;
+            // swapping the middle pairs puts them in order.
+            const __m256 x =
+                _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0))), 0xd8));
+            const __m256 y =
+                _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1))), 0xd8));
+            _mm256_storeu_ps (phase + k, phases8 (x, y));
+        }
+        return k;
+    }
+} // namespace
+#endif
+
 void phases (const std::complex<float>* X, float* phase, int n) noexcept
 {
     const float* xy = reinterpret_cast<const float*> (X);
     int k = 0;
+#if VELMORA_CPU_DISPATCH
+    if (CpuDispatch::useAvx2())
+        k = phasesAvx2 (xy, phase, n);
+#endif
 #if defined(__SSE2__)
     for (; k + 4 <= n; k += 4)
     {

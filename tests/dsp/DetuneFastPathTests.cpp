@@ -2,6 +2,7 @@
 #include "plugin/dsp/CpuDispatch.h"
 #include "plugin/dsp/PitchShifter.h"
 #include "plugin/dsp/RealFft.h"
+#include "plugin/dsp/VectorPhase.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,35 @@ TEST (DetuneFastPath, ShifterPairEqualsTwoShiftersOnTheirOwnInEitherBuild)
                     ++i;
                 }
             }
+}
+
+TEST (DetuneFastPath, BinPhasesAgreeInEitherBuild)
+{
+    // Every octant, axes, signed zeros, infinities, NaNs, tiny and huge parts, and lengths
+    // that leave every remainder after the eight-bin steps.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = { 0.0f,     -0.0f,   1.0f,     -1.0f,       0.3f, -0.7f, 2.5f, -1.0e-20f,
+                             3.0e-38f, 1.0e30f, -4.0e12f, 0.41421354f, inf,  -inf,  nan };
+    std::vector<std::complex<float>> bins;
+    for (float re : values)
+        for (float im : values)
+            bins.emplace_back (re, im);
+    juce::Random r (9);
+    for (int i = 0; i < 1000; ++i)
+        bins.emplace_back (2.0f * r.nextFloat() - 1.0f, 2.0f * r.nextFloat() - 1.0f);
+
+    struct RestoreDispatch
+    {
+        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
+    } restore;
+    for (int n = (int) bins.size() - 8; n <= (int) bins.size(); ++n)
+    {
+        std::vector<float> phases[2] = { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
+        for (int build = 0; build < 2; ++build)
+        {
+            CpuDispatch::avx2Allowed() = build == 0;
+            VectorPhase::phases (bins.data(), phases[build].data(), n);
+        }
+        EXPECT_TRUE (sameBits (phases[0], phases[1])) << n;
+    }
 }
