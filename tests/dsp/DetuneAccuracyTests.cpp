@@ -2,6 +2,8 @@
 // over a minute of music-like input its error must be no larger than that of the plain form
 // (the C library's atan2, cos and sin on a phase summed in float). Bit-identity with the plain
 // form is the wrong bar here: its phases reach 1024 pi, where one float step is 2.4e-4 rad.
+// Detune runs its channels as a pair of shifters, bit for bit the single one measured here
+// (DetuneFastPathTests pins that), so these figures are the product's.
 #include "plugin/dsp/PitchShifter.h"
 #include "plugin/dsp/VectorPhase.h"
 #include "plugin/dsp/VelmoraDetuneProcessor.h"
