@@ -1,13 +1,15 @@
 #include "plugin/dsp/VelmoraRandProcessor.h"
 #include "plugin/dsp/PanAngle.h"
 
+#include <cstring>
+
 namespace
 {
 const GuardedBiquad::ShelfDesign randShelf { 6283.185307179586, 0.9486832618713379, 0.9740037322044373, -0.05131673812866211,
                                              1.948683261871338 };
 }
 
-VelmoraRandProcessor::VelmoraRandProcessor (SeedSequence& seeds) : ChorusProcessorBase (8), generator (RandomGlide::makeArray<8> (seeds))
+VelmoraRandProcessor::VelmoraRandProcessor (SeedSequence& seeds) : ChorusProcessorBase (8), generators (seeds)
 {
     for (int k = 0; k < 4; ++k)
     {
@@ -19,8 +21,7 @@ VelmoraRandProcessor::VelmoraRandProcessor (SeedSequence& seeds) : ChorusProcess
 void VelmoraRandProcessor::prepare (int blockSize, double fs)
 {
     ChorusProcessorBase::prepare (blockSize, fs);
-    for (auto& g : generator)
-        g.setSampleRate ((float) fs);
+    generators.setSampleRate ((float) fs);
     const auto c = GuardedBiquad::highShelf (randShelf, fs);
     for (auto& s : shelf)
         s.setCoefficientsAndReset (c);
@@ -55,14 +56,12 @@ void VelmoraRandProcessor::modulate (const ChorusParams& p, Modulation& out) noe
         lastRate = p.rate;
         const float f = rateRange.convertFrom0to1 (p.rate);
         for (int k = 0; k < 8; ++k)
-            generator[k].setFrequency (f * rateMultiplier[k]);
+            generators.setFrequency (k, f * rateMultiplier[k]);
     }
 
-    float modL[4], modR[4];
-    for (int k = 3; k >= 0; --k)
-        modR[k] = baseDelay[k] * maxSwing * generator[k + 4].next() * D;
-    for (int k = 3; k >= 0; --k)
-        modL[k] = baseDelay[k] * maxSwing * generator[k].next() * D;
+    // Glides 0 to 3 move the left pairs, 4 to 7 the right ones.
+    float glide[8];
+    generators.next (glide);
 
     if (p.width != lastWidth)
         updatePan (p.width);
@@ -71,16 +70,44 @@ void VelmoraRandProcessor::modulate (const ChorusParams& p, Modulation& out) noe
     out.cosR = cosR;
     out.sinR = sinR;
 
+    // Pair k's longer tap (even voice) is base + swing, its shorter (odd) base - swing.
+#if defined(__GNUC__)
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef int Ints __attribute__ ((vector_size (32)));
+    constexpr Floats reach { baseDelay[0] * maxSwing, baseDelay[1] * maxSwing, baseDelay[2] * maxSwing, baseDelay[3] * maxSwing,
+                             baseDelay[0] * maxSwing, baseDelay[1] * maxSwing, baseDelay[2] * maxSwing, baseDelay[3] * maxSwing };
+    constexpr Floats base {
+        baseDelay[0], baseDelay[0], baseDelay[1], baseDelay[1], baseDelay[2], baseDelay[2], baseDelay[3], baseDelay[3]
+    };
+    constexpr Ints shorter { 0, -1, 0, -1, 0, -1, 0, -1 };
+    Floats g;
+    std::memcpy (&g, glide, sizeof (g));
+    const Floats swing = reach * g * D;
+    const Floats swingL = __builtin_shuffle (swing, Ints { 0, 0, 1, 1, 2, 2, 3, 3 });
+    const Floats swingR = __builtin_shuffle (swing, Ints { 4, 4, 5, 5, 6, 6, 7, 7 });
+    const Floats toSamples = Floats {} + sampleRate;
+    const Floats delayL = (shorter ? base - swingL : base + swingL) * toSamples * 0.001f;
+    const Floats delayR = (shorter ? base - swingR : base + swingR) * toSamples * 0.001f;
+    std::memcpy (out.delayLeft, &delayL, sizeof (delayL));
+    std::memcpy (out.delayRight, &delayR, sizeof (delayR));
+#else
+    float swingL[4], swingR[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        swingL[k] = baseDelay[k] * maxSwing * glide[k] * D;
+        swingR[k] = baseDelay[k] * maxSwing * glide[k + 4] * D;
+    }
     const float toSamples = sampleRate;
     for (int i = 0; i < 8; ++i)
     {
         const int k = i >> 1;
         const bool longer = (i & 1) == 0;
-        const float msL = longer ? baseDelay[k] + modL[k] : baseDelay[k] - modL[k];
-        const float msR = longer ? baseDelay[k] + modR[k] : baseDelay[k] - modR[k];
+        const float msL = longer ? baseDelay[k] + swingL[k] : baseDelay[k] - swingL[k];
+        const float msR = longer ? baseDelay[k] + swingR[k] : baseDelay[k] - swingR[k];
         out.delayLeft[i] = msL * toSamples * 0.001f;
         out.delayRight[i] = msR * toSamples * 0.001f;
     }
+#endif
 }
 
 void VelmoraRandProcessor::voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/dsp/ChorusProcessorBase.h"
-#include "plugin/dsp/RandomGlide.h"
+#include "plugin/dsp/RandomGlideBank.h"
 
 /** "Rand": eight stereo voices whose delays wander to random targets. */
 class VelmoraRandProcessor final : public ChorusProcessorBase
@@ -34,13 +34,13 @@ public:
         taps stay between 0.1 and 1.9 times it, never reading ahead of the input. */
     static constexpr float maxSwing = 0.9f;
     const float* getRateMultipliers() const noexcept { return rateMultiplier; }
-    const RandomGlide& getGenerator (int k) const noexcept { return generator[k]; }
+    const RandomGlideBank& getGenerators() const noexcept { return generators; }
 
 private:
     void updatePan (float width) noexcept;
 
     float rateMultiplier[8];
-    std::array<RandomGlide, 8> generator;
+    RandomGlideBank generators;
     juce::NormalisableRange<float> rateRange { 0.01f, 10.0f, 0.0f, 0.5746006369590759f };
     float lastRate = -1.0f;
     GuardedBiquad shelf[2];

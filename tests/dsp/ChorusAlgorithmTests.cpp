@@ -157,9 +157,9 @@ TEST (ChorusAlgorithms, RatesReachTheModulators)
     for (int k = 0; k < 8; ++k)
     {
         EXPECT_NEAR (rand.getRateMultipliers()[k], multipliers[k], 1.0e-6f) << k;
-        EXPECT_NEAR (rand.getGenerator (k).getFrequency(), 0.01f * multipliers[k], 1.0e-8f) << k;
+        EXPECT_NEAR (rand.getGenerators().getFrequency (k), 0.01f * multipliers[k], 1.0e-8f) << k;
     }
-    EXPECT_NEAR (rand.getGenerator (0).getPeriod(), 100.0f, 1.0e-3f);
+    EXPECT_NEAR (rand.getGenerators().getPeriod (0), 100.0f, 1.0e-3f);
 
     VelmoraMultiProcessor multi;
     multi.prepare (512, 44100.0);

@@ -5,6 +5,7 @@
 #include "plugin/dsp/GuardedBiquadQuad.h"
 #include "plugin/dsp/OutputLimiter.h"
 #include "plugin/dsp/PitchShifter.h"
+#include "plugin/dsp/RandomGlideBank.h"
 #include "plugin/dsp/Smoothers.h"
 #include "plugin/dsp/VelmoraMultiProcessor.h"
 #include "plugin/dsp/VelmoraRandProcessor.h"
@@ -148,6 +149,69 @@ TEST (FastPath, BiquadQuadEqualsFourSectionsIncludingTheFlushToZero)
     }
 }
 #endif
+
+namespace
+{
+void nextPortable (RandomGlideBank& bank, float* out) { bank.next (out); }
+#if VELMORA_CPU_DISPATCH
+[[gnu::flatten]] VELMORA_TARGET_AVX2 void nextAvx2 (RandomGlideBank& bank, float* out) { bank.next (out); }
+#endif
+} // namespace
+
+TEST (FastPath, GlideBankEqualsEightGlidesInEveryBuild)
+{
+    // Per lane: long glides whose steps fall below the smallest step, periods shorter than
+    // a sample (a draw every sample), lanes stopped at zero and started again mid-glide,
+    // and rate changes mid-period.
+    const float rates[] = { 1000.0f, 44100.0f, 192000.0f };
+    const float schedule[][8] = { { 10.0f, 0.01f, 3000.0f, 0.0f, 2.5f, 37.0f, 0.3f, 1.0f },
+                                  { 10.0f, 0.02f, 0.0f, 5.0f, 2.5f, 0.0f, 0.3f, 400.0f },
+                                  { 11.0f, 0.02f, 0.0f, 5.0f, 0.0f, 0.0f, 1.2f, 0.05f },
+                                  { 0.5f, 1000.0f, 20.0f, 5.0f, 2.6f, 37.0f, 1.2f, 7.0f } };
+    const int segment = 30011;
+    struct RestoreDispatch
+    {
+        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
+    } restore;
+    for (bool avx2 : { true, false })
+        for (float fs : rates)
+        {
+            CpuDispatch::avx2Allowed() = avx2;
+            auto seeds = SeedSequence::fixed (5), sameSeeds = SeedSequence::fixed (5);
+            RandomGlideBank bank (seeds);
+            auto glides = RandomGlide::makeArray<8> (sameSeeds);
+            bank.setSampleRate (fs);
+            for (auto& g : glides)
+                g.setSampleRate (fs);
+
+            for (int round = 0; round < 2; ++round)
+                for (const auto& hz : schedule)
+                {
+                    for (int k = 0; k < 8; ++k)
+                    {
+                        bank.setFrequency (k, hz[k]);
+                        glides[(size_t) k].setFrequency (hz[k]);
+                    }
+                    for (int i = 0; i < segment; ++i)
+                    {
+                        float out[8];
+#if VELMORA_CPU_DISPATCH
+                        if (CpuDispatch::useAvx2())
+                            nextAvx2 (bank, out);
+                        else
+#endif
+                            nextPortable (bank, out);
+                        for (int k = 0; k < 8; ++k)
+                        {
+                            ASSERT_EQ (out[k], glides[(size_t) k].next())
+                                << (avx2 ? "AVX2 allowed, " : "portable, ") << fs << " Hz, round " << round << ", lane " << k << ", sample "
+                                << i << " at " << hz[k] << " Hz";
+                            ASSERT_EQ (bank.getLastValue (k), glides[(size_t) k].getLastValue());
+                        }
+                    }
+                }
+        }
+}
 
 TEST (FastPath, GroupedRingReadsEqualSingleReadsAcrossTheSeam)
 {

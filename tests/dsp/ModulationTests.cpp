@@ -237,7 +237,7 @@ TEST (Modulation, RandPairsSpreadAroundTheirBaseDelaysByNineTenthsOfTheGlide)
         for (int k = 0; k < 4; ++k)
             for (double sign : { 1.0, -1.0 })
             {
-                const double gL = rand.getGenerator (k).getLastValue(), gR = rand.getGenerator (k + 4).getLastValue();
+                const double gL = rand.getGenerators().getLastValue (k), gR = rand.getGenerators().getLastValue (k + 4);
                 left.push_back ([=] (juce::int64) { return base[k] * (1.0 + sign * 0.9 * gL * D); });
                 right.push_back ([=] (juce::int64) { return base[k] * (1.0 + sign * 0.9 * gR * D); });
             }
@@ -251,6 +251,6 @@ TEST (Modulation, RandPairsSpreadAroundTheirBaseDelaysByNineTenthsOfTheGlide)
 
         // The draws are spread enough to show the swing on every pair.
         for (int k = 0; k < 8; ++k)
-            EXPECT_GT (rand.getGenerator (k).getLastValue(), 0.05f) << k;
+            EXPECT_GT (rand.getGenerators().getLastValue (k), 0.05f) << k;
     }
 }
