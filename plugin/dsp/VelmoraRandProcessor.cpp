@@ -114,10 +114,8 @@ void VelmoraRandProcessor::voices (int reference, const Modulation& m, float& ou
 {
     // Every left voice reads the shared left storage, every right one the right.
     float tapL[8], tapR[8];
-    ring->readInterpolated4At (reference, 0, m.delayLeft, tapL);
-    ring->readInterpolated4At (reference, 0, m.delayLeft + 4, tapL + 4);
-    ring->readInterpolated4At (reference, 1, m.delayRight, tapR);
-    ring->readInterpolated4At (reference, 1, m.delayRight + 4, tapR + 4);
+    ring->readInterpolated8At (reference, 0, m.delayLeft, tapL);
+    ring->readInterpolated8At (reference, 1, m.delayRight, tapR);
     tapL[0] = shelf[0].process (tapL[0]);
     tapR[1] = shelf[1].process (tapR[1]);
 

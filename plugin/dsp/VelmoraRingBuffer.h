@@ -89,6 +89,38 @@ public:
 #endif
     }
 
+    /** readInterpolated4At for eight delays. Each tap's two neighbours come in one 64-bit
+        load (the guard sample keeps the last pair in bounds): half the loads and fewer
+        shuffles than gathering them one by one. The same values. */
+    void readInterpolated8At (int reference, int channel, const float* delaySamples, float* out) const noexcept
+    {
+#if defined(__SSE2__)
+        alignas (16) int i[8];
+        __m128 fraction[2];
+        locate4 (reference, _mm_loadu_ps (delaySamples), i, fraction[0]);
+        locate4 (reference, _mm_loadu_ps (delaySamples + 4), i + 4, fraction[1]);
+        const float* data = store[channel & 1];
+        const auto pair = [data] (__m128 into, int index, bool high)
+        {
+            const auto* p = reinterpret_cast<const __m64*> (data + index);
+            return high ? _mm_loadh_pi (into, p) : _mm_loadl_pi (into, p);
+        };
+        for (int h = 0; h < 2; ++h)
+        {
+            const int* j = i + 4 * h;
+            // {a0, b0, a1, b1} and {a2, b2, a3, b3}: a tap's sample and the one after it.
+            const __m128 low = pair (pair (_mm_setzero_ps(), j[0], false), j[1], true);
+            const __m128 high = pair (pair (_mm_setzero_ps(), j[2], false), j[3], true);
+            const __m128 a = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 b = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm_storeu_ps (out + 4 * h, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), fraction[h])));
+        }
+#else
+        for (int k = 0; k < 8; ++k)
+            out[k] = readInterpolatedAt (reference, channel, delaySamples[k]);
+#endif
+    }
+
     /** readInterpolated (0, delayLeft) and readInterpolated (1, delayRight) at once. */
     void readInterpolatedStereo (float delayLeft, float delayRight, float& left, float& right) const noexcept
     {

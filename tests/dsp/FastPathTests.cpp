@@ -227,16 +227,25 @@ TEST (FastPath, GroupedRingReadsEqualSingleReadsAcrossTheSeam)
         if (position > 40 && position < VelmoraRingBuffer::length - 40 && w % 97 != 0)
             continue;
 
-        float delays[4];
+        float delays[8];
         for (auto& d : delays)
             d = r.nextFloat() * 1500.0f;
         delays[0] = (float) (r.nextInt (60)); // whole samples too
+        delays[5] = (float) (r.nextInt (60));
         for (int channel : { 0, 1, 6, 7 })
         {
-            float grouped[4];
+            float grouped[4], eight[8];
             ring.readInterpolated4 (channel, delays, grouped);
-            for (int k = 0; k < 4; ++k)
-                ASSERT_EQ (grouped[k], ring.readInterpolated (channel, delays[k])) << "write " << w << " lane " << k;
+            ring.readInterpolated8At (ring.getReference(), channel, delays, eight);
+            for (int k = 0; k < 8; ++k)
+            {
+                const float single = ring.readInterpolated (channel, delays[k]);
+                if (k < 4)
+                {
+                    ASSERT_EQ (grouped[k], single) << "write " << w << " lane " << k;
+                }
+                ASSERT_EQ (eight[k], single) << "eight at once: write " << w << " lane " << k;
+            }
         }
         float l, rr;
         ring.readInterpolatedStereo (delays[1], delays[2], l, rr);
