@@ -110,14 +110,24 @@ void VelmoraRandProcessor::modulate (const ChorusParams& p, Modulation& out) noe
 #endif
 }
 
-void VelmoraRandProcessor::voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept
+void VelmoraRandProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = first + i;
+        modulate ({ params.rate[k], params.depth[k], params.width[k] }, out[i]);
+    }
+}
+
+void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& m, float& outL, float& outR, float& sendL,
+                                   float& sendR) noexcept
 {
     // Every left voice reads the shared left storage, every right one the right.
     float tapL[8], tapR[8];
     ring->readInterpolated8At (reference, 0, m.delayLeft, tapL);
     ring->readInterpolated8At (reference, 1, m.delayRight, tapR);
-    tapL[0] = shelf[0].process (tapL[0]);
-    tapR[1] = shelf[1].process (tapR[1]);
+    tapL[0] = f.left.process (tapL[0]);
+    tapR[1] = f.right.process (tapR[1]);
 
     // Each side's sum keeps its order; the two chains of additions overlap.
     float left = 0.0f, right = 0.0f;
@@ -138,14 +148,16 @@ void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], cons
 {
     Modulation m;
     modulate (p, m);
-    voices (ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
+    auto f = loadFilters();
+    voices (f, ring->getReference(), m, *io[0], *io[1], *echoSend[0], *echoSend[1]);
+    storeFilters (f);
 }
 
 void VelmoraRandProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
 {
-    // Per sample, not in stages: staged, the sixteen delays of each sample go through memory
-    // and the block ran about 6 % slower than this.
-    runDispatched<false> (*this, left, right, params, n);
+    // In stages: with the glides and delays worked out eight lanes at a time, a stretch's
+    // modulation first is now faster than keeping each sample's delays in registers.
+    runDispatched<true> (*this, left, right, params, n);
 }
 
 void VelmoraRandProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)

@@ -27,7 +27,20 @@ public:
         float cosL, sinL, cosR, sinR;
     };
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
-    void voices (int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
+    /** modulate for count samples from first of the block, into out[0..count). */
+    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
+    /** The two shelves (on the first left and the second right voice) while a block runs. */
+    struct Filters
+    {
+        BiquadSection left, right;
+    };
+    Filters loadFilters() const noexcept { return { shelf[0].section(), shelf[1].section() }; }
+    void storeFilters (const Filters& f) noexcept
+    {
+        shelf[0].keepStates (f.left);
+        shelf[1].keepStates (f.right);
+    }
+    void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     static constexpr float baseDelay[4] = { 7.282f, 11.112f, 19.632f, 29.223f };
     /** How far a tap pair moves apart at full depth, as a fraction of its base delay: the

@@ -256,7 +256,7 @@ TEST (FastPath, GroupedRingReadsEqualSingleReadsAcrossTheSeam)
 
 TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
 {
-    // Retro and Multi run in stages (Rand per sample), each in an SSE2 and an AVX2 build. The
+    // Retro, Multi and Rand run in stages, each in an SSE2 and an AVX2 build. The
     // stages cut their stretches at the echo time, so the cases sweep it: the shortest
     // echo (2 to 5 samples), one that glides while repeats come back (fades, and requests
     // waiting on a fade), feedback switching on and off mid-block, the input in place or apart, feedback off long enough
