@@ -124,8 +124,20 @@ void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& 
 {
     // Every left voice reads the shared left storage, every right one the right.
     float tapL[8], tapR[8];
-    ring->readInterpolated8At (reference, 0, m.delayLeft, tapL);
-    ring->readInterpolated8At (reference, 1, m.delayRight, tapR);
+#if VELMORA_CPU_DISPATCH
+    // Set only where the AVX2 build runs, which inlines the gathers; the portable build
+    // keeps an out-of-line call here that it never takes.
+    if (gatherTaps)
+    {
+        ring->readInterpolated8AtAvx2 (reference, 0, m.delayLeft, tapL);
+        ring->readInterpolated8AtAvx2 (reference, 1, m.delayRight, tapR);
+    }
+    else
+#endif
+    {
+        ring->readInterpolated8At (reference, 0, m.delayLeft, tapL);
+        ring->readInterpolated8At (reference, 1, m.delayRight, tapR);
+    }
     tapL[0] = f.left.process (tapL[0]);
     tapR[1] = f.right.process (tapR[1]);
 
@@ -157,10 +169,12 @@ void VelmoraRandProcessor::processBlock (float* left, float* right, const Chorus
 {
     // In stages: with the glides and delays worked out eight lanes at a time, a stretch's
     // modulation first is now faster than keeping each sample's delays in registers.
+    gatherTaps = CpuDispatch::useAvx2();
     runDispatched<true> (*this, left, right, params, n);
 }
 
 void VelmoraRandProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
 {
+    gatherTaps = false;
     runBlock<true> (*this, left, right, params, n);
 }

@@ -56,6 +56,7 @@ private:
     RandomGlideBank generators;
     juce::NormalisableRange<float> rateRange { 0.01f, 10.0f, 0.0f, 0.5746006369590759f };
     float lastRate = -1.0f;
+    bool gatherTaps = false; // the voices' reads through AVX2 gathers, set per block
     GuardedBiquad shelf[2];
 
     // Pan gains depend on the width alone; recomputed only when it changes.

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "plugin/dsp/CpuDispatch.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if VELMORA_CPU_DISPATCH
+#include <immintrin.h>
 #endif
 
 /** Recent input of a chorus algorithm's voices: channel 2v holds voice v's left input,
@@ -120,6 +125,33 @@ public:
             out[k] = readInterpolatedAt (reference, channel, delaySamples[k]);
 #endif
     }
+
+#if VELMORA_CPU_DISPATCH
+    /** readInterpolated8At in one AVX register: where the eight taps fall, worked out
+        as in locate4, then each tap's two samples fetched by two 64-bit gathers. Only where
+        CpuDispatch::useAvx2(). The same values. */
+    VELMORA_TARGET_AVX2 void readInterpolated8AtAvx2 (int reference, int channel, const float* delaySamples, float* out) const noexcept
+    {
+        const __m256 position = _mm256_sub_ps (_mm256_set1_ps ((float) reference), _mm256_loadu_ps (delaySamples));
+        __m256 floorPos = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (position));
+        floorPos = _mm256_sub_ps (floorPos, _mm256_and_ps (_mm256_cmp_ps (floorPos, position, _CMP_GT_OS), _mm256_set1_ps (1.0f)));
+        const __m256i len = _mm256_set1_epi32 (length);
+        __m256i i = _mm256_cvttps_epi32 (floorPos);
+        i = _mm256_add_epi32 (i, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), i), len));
+        i = _mm256_sub_epi32 (i, _mm256_andnot_si256 (_mm256_cmpgt_epi32 (len, i), len));
+        const __m256 fraction = _mm256_sub_ps (position, floorPos);
+
+        // Taps 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so that splitting each
+        // 128-bit half into even and odd floats gives the taps back in order.
+        i = _mm256_permute4x64_epi64 (i, _MM_SHUFFLE (3, 1, 2, 0));
+        const auto* pairs = reinterpret_cast<const long long*> (store[channel & 1]);
+        const __m256 first = _mm256_castsi256_ps (_mm256_i32gather_epi64 (pairs, _mm256_castsi256_si128 (i), 4));
+        const __m256 second = _mm256_castsi256_ps (_mm256_i32gather_epi64 (pairs, _mm256_extracti128_si256 (i, 1), 4));
+        const __m256 a = _mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 b = _mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+        _mm256_storeu_ps (out, _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), fraction)));
+    }
+#endif
 
     /** readInterpolated (0, delayLeft) and readInterpolated (1, delayRight) at once. */
     void readInterpolatedStereo (float delayLeft, float delayRight, float& left, float& right) const noexcept

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -237,6 +238,13 @@ TEST (FastPath, GroupedRingReadsEqualSingleReadsAcrossTheSeam)
             float grouped[4], eight[8];
             ring.readInterpolated4 (channel, delays, grouped);
             ring.readInterpolated8At (ring.getReference(), channel, delays, eight);
+#if VELMORA_CPU_DISPATCH
+            float gathered[8];
+            if (CpuDispatch::useAvx2())
+                ring.readInterpolated8AtAvx2 (ring.getReference(), channel, delays, gathered);
+            else
+                std::copy (eight, eight + 8, gathered);
+#endif
             for (int k = 0; k < 8; ++k)
             {
                 const float single = ring.readInterpolated (channel, delays[k]);
@@ -245,6 +253,9 @@ TEST (FastPath, GroupedRingReadsEqualSingleReadsAcrossTheSeam)
                     ASSERT_EQ (grouped[k], single) << "write " << w << " lane " << k;
                 }
                 ASSERT_EQ (eight[k], single) << "eight at once: write " << w << " lane " << k;
+#if VELMORA_CPU_DISPATCH
+                ASSERT_EQ (gathered[k], single) << "gathered: write " << w << " lane " << k;
+#endif
             }
         }
         float l, rr;
