@@ -29,17 +29,18 @@ public:
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
     /** modulate for count samples from first of the block, into out[0..count). */
     void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
-    /** The two shelves (on the first left and the second right voice) while a block runs. */
+    /** The two shelves (on the first left and the second right voice) while a block runs:
+        two lanes of one quad where there is SSE2 (the other two idle). */
+#if defined(__SSE2__)
+    using Filters = GuardedBiquadQuad;
+#else
     struct Filters
     {
         BiquadSection left, right;
     };
-    Filters loadFilters() const noexcept { return { shelf[0].section(), shelf[1].section() }; }
-    void storeFilters (const Filters& f) noexcept
-    {
-        shelf[0].keepStates (f.left);
-        shelf[1].keepStates (f.right);
-    }
+#endif
+    Filters loadFilters() noexcept;
+    void storeFilters (const Filters&) noexcept;
     void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     static constexpr float baseDelay[4] = { 7.282f, 11.112f, 19.632f, 29.223f };
@@ -57,7 +58,7 @@ private:
     juce::NormalisableRange<float> rateRange { 0.01f, 10.0f, 0.0f, 0.5746006369590759f };
     float lastRate = -1.0f;
     bool gatherTaps = false; // the voices' reads through AVX2 gathers, set per block
-    GuardedBiquad shelf[2];
+    GuardedBiquad shelf[2], idleShelf;
 
     // Pan gains depend on the width alone; recomputed only when it changes.
     float lastWidth = -1.0f;
