@@ -142,11 +142,9 @@ void VelmoraRandProcessor::storeFilters (const Filters& f) noexcept
 #endif
 }
 
-void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& m, float& outL, float& outR, float& sendL,
-                                   float& sendR) noexcept
+void VelmoraRandProcessor::readTaps (Filters& f, int reference, const Modulation& m, float* tapL, float* tapR) noexcept
 {
     // Every left voice reads the shared left storage, every right one the right.
-    float tapL[8], tapR[8];
 #if VELMORA_CPU_DISPATCH
     // Set only where the AVX2 build runs, which inlines the gathers; the portable build
     // keeps an out-of-line call here that it never takes.
@@ -170,6 +168,13 @@ void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& 
     tapL[0] = f.left.process (tapL[0]);
     tapR[1] = f.right.process (tapR[1]);
 #endif
+}
+
+void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& m, float& outL, float& outR, float& sendL,
+                                   float& sendR) noexcept
+{
+    float tapL[8], tapR[8];
+    readTaps (f, reference, m, tapL, tapR);
 
     // Each side's sum keeps its order; the two chains of additions overlap.
     float left = 0.0f, right = 0.0f;
@@ -184,6 +189,42 @@ void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& 
     sendR = right * 0.125f;
     outL = (m.cosL * left + m.cosR * right) * 0.125f;
     outR = (m.sinL * left + m.sinR * right) * 0.125f;
+}
+
+void VelmoraRandProcessor::voicesRun (Filters& f, const int* reference, const Modulation* m, int count, float* outLeft, float* outRight,
+                                      float* sendL, float* sendR) noexcept
+{
+    constexpr int most = maxStretch;
+    jassert (count <= most);
+    float v[8][most], u[8][most], cL[most], sL[most], cR[most], sR[most];
+    for (int i = 0; i < count; ++i)
+    {
+        float a[8], b[8];
+        readTaps (f, reference[i], m[i], a, b);
+        for (int k = 0; k < 8; ++k)
+        {
+            v[k][i] = a[k];
+            u[k][i] = b[k];
+        }
+        cL[i] = m[i].cosL;
+        sL[i] = m[i].sinL;
+        cR[i] = m[i].cosR;
+        sR[i] = m[i].sinR;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        float left = 0.0f, right = 0.0f;
+        for (int k = 0; k < 8; ++k)
+        {
+            left += v[k][i];
+            right += u[k][i];
+        }
+        sendL[i] = left * 0.125f;
+        sendR[i] = right * 0.125f;
+        outLeft[i] = (cL[i] * left + cR[i] * right) * 0.125f;
+        outRight[i] = (sL[i] * left + sR[i] * right) * 0.125f;
+    }
 }
 
 void VelmoraRandProcessor::processSample (float* io[2], float* echoSend[2], const ChorusParams& p)

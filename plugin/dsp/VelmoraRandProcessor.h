@@ -42,6 +42,11 @@ public:
     Filters loadFilters() noexcept;
     void storeFilters (const Filters&) noexcept;
     void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
+    static constexpr bool voicesInRuns = true;
+    /** voices for count samples: the reads and shelves sample by sample, then the sums and
+        the pan across samples in vectors (each sample's sums in its own order). */
+    void voicesRun (Filters&, const int* reference, const Modulation* m, int count, float* outL, float* outR, float* sendL,
+                    float* sendR) noexcept;
 
     static constexpr float baseDelay[4] = { 7.282f, 11.112f, 19.632f, 29.223f };
     /** How far a tap pair moves apart at full depth, as a fraction of its base delay: the
@@ -52,6 +57,8 @@ public:
 
 private:
     void updatePan (float width) noexcept;
+    /** The eight left and eight right taps of one sample, the shelved ones shelved. */
+    void readTaps (Filters&, int reference, const Modulation& m, float* tapL, float* tapR) noexcept;
 
     float rateMultiplier[8];
     RandomGlideBank generators;
