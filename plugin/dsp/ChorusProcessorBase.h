@@ -7,6 +7,8 @@
 #include "plugin/dsp/GuardedBiquadQuad.h"
 #include "plugin/dsp/VelmoraRingBuffer.h"
 
+#include "halvex/dsp/Filters12dB.h"
+
 #include <algorithm>
 #include <memory>
 #include <type_traits>
@@ -17,6 +19,22 @@ struct ChorusParams
     float rate = 0, depth = 0, width = 0;
     float echoDelay = 0, echoFeedback = 0;
     float fadeGain = 1;
+};
+
+/** The wet filters a staged block may run in its own loops (SSE2 builds): each output
+    sample, times makeup, goes through two resonance-free high-pass/low-pass chains (left,
+    right) with processStereo's arithmetic, inside the modulation pass of the stretch after
+    it, whose work hides the filters' recurrences. Each sample is also kept as it was before
+    the gain, in unfilteredLeft/Right, for a caller that finds the output not finite and
+    redoes the gain and the filters from there. ran: the algorithm did all this. */
+struct ChorusWetFilters
+{
+    halvex::QoDelayHPLPFiltersSerie12dB* left = nullptr;
+    halvex::QoDelayHPLPFiltersSerie12dB* right = nullptr;
+    float makeup = 1.0f;
+    float* unfilteredLeft = nullptr;
+    float* unfilteredRight = nullptr;
+    bool ran = false;
 };
 
 /** The block's smoothed parameters, one value per sample each. */
@@ -32,6 +50,8 @@ struct ChorusBlockParams
         receive the output): saves copying it there first. */
     const float* inputLeft = nullptr;
     const float* inputRight = nullptr;
+    /** Set: the output leaves through these filters where the algorithm runs in stages. */
+    ChorusWetFilters* wet = nullptr;
 };
 
 /** True for an algorithm that declares voicesInRuns true (see runStaged). */
@@ -90,7 +110,9 @@ protected:
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** The same step in stages, for algorithms whose processSample splits into
-        modulateStretch (params, first, count, Modulation*), count samples' modulate
+        modulateStretch (params, first, count, Modulation*, post), count samples' modulate
+        calling post (i) once for each sample i of the stretch in its pass from sample to
+        sample (where the wet filters of the stretch before run),
         (p, Modulation&) at once, which never looks at the audio, and
         voices (Filters&, reference, const Modulation&, outL, outR, sendL, sendR), whose
         filter states runStaged keeps in a local from loadFilters() to storeFilters (const
@@ -99,7 +121,20 @@ protected:
         outR[], sendL[], sendR[]). Each sample sees the
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
-    void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
+    void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept
+    {
+#if defined(__SSE2__)
+        if (params.wet != nullptr)
+        {
+            runStagedWith<true> (self, left, right, params, numSamples);
+            return;
+        }
+#endif
+        runStagedWith<false> (self, left, right, params, numSamples);
+    }
+
+    template<bool Wet, class Algorithm>
+    void runStagedWith (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** runStaged (or, with Staged false, runBlock) in its SSE2 or its AVX2 build, whichever
         this processor runs best. */
@@ -231,6 +266,58 @@ protected:
         return end;
     }
 
+#if defined(__SSE2__)
+    /** A block's pass through the wet filters, kept in a local by the loop that runs it. */
+    struct WetRun
+    {
+        explicit WetRun (const ChorusWetFilters& w) noexcept
+            : pair (*w.left, *w.right), makeup (w.makeup), unfilteredLeft (w.unfilteredLeft), unfilteredRight (w.unfilteredRight)
+        {
+        }
+
+        void process (int k, float* left, float* right) noexcept
+        {
+            const float L = left[k], R = right[k];
+            unfilteredLeft[k] = L;
+            unfilteredRight[k] = R;
+            // The makeup gain as a multiply of its own, as a separate gain stage applies it.
+            const __m128 x = makeup != 1.0f ? _mm_setr_ps (L * makeup, R * makeup, 0.0f, 0.0f) : _mm_setr_ps (L, R, 0.0f, 0.0f);
+            const __m128 y = pair.process (x);
+            left[k] = _mm_cvtss_f32 (y);
+            right[k] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+
+        void finish (ChorusWetFilters& w) const noexcept
+        {
+            pair.store (*w.left, *w.right);
+            w.ran = true;
+        }
+
+        halvex::QoDelayHPLPFiltersSerie12dB::StereoPair pair;
+        float makeup;
+        float* unfilteredLeft;
+        float* unfilteredRight;
+    };
+#endif
+
+    /** What a block without the wet filters runs in WetRun's place. */
+    struct NoWetRun
+    {
+        void process (int, float*, float*) noexcept {}
+        void finish (ChorusWetFilters&) const noexcept {}
+    };
+
+    template<bool Wet>
+    static auto makeWetRun ([[maybe_unused]] const ChorusBlockParams& params) noexcept
+    {
+#if defined(__SSE2__)
+        if constexpr (Wet)
+            return WetRun (*params.wet);
+        else
+#endif
+            return NoWetRun {};
+    }
+
     /** The echo loop's gain at full feedback: below 1, so the repeats always die away. */
     static constexpr float maxFeedback = 0.99f;
 
@@ -314,10 +401,13 @@ template<bool Plain, class Algorithm>
 // at most the echo time, and the whole stretch while the feedback is 0 (nothing is read).
 // The voices read the ring as it was at their own sample, so writing ahead changes nothing
 // as long as the longest voice delay plus a stretch stays inside the ring.
-template<class Algorithm>
-[[gnu::flatten]] void ChorusProcessorBase::runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
-                                                      int n) noexcept
+template<bool Wet, class Algorithm>
+[[gnu::flatten]] void ChorusProcessorBase::runStagedWith (Algorithm& self, float* left, float* right, const ChorusBlockParams& params,
+                                                          int n) noexcept
 {
+    // The wet filters run one stretch behind, in the next stretch's modulation pass.
+    auto wet = makeWetRun<Wet> (params);
+    int pendingFirst = 0, pendingCount = 0;
     const float* const inL = params.inputLeft != nullptr ? params.inputLeft : left;
     const float* const inR = params.inputRight != nullptr ? params.inputRight : right;
     constexpr int stretch = maxStretch;
@@ -339,7 +429,14 @@ template<class Algorithm>
     for (int s0 = 0; s0 < n; s0 += stretch)
     {
         const int length = std::min (stretch, n - s0);
-        self.Algorithm::modulateStretch (params, s0, length, modulation);
+        self.Algorithm::modulateStretch (params, s0, length, modulation,
+                                         [&] (int i)
+                                         {
+                                             if (i < pendingCount)
+                                                 wet.process (pendingFirst + i, left, right);
+                                         });
+        for (int i = length; i < pendingCount; ++i)
+            wet.process (pendingFirst + i, left, right);
 
         for (int start = 0; start < length;)
         {
@@ -404,8 +501,14 @@ template<class Algorithm>
             }
             start = end;
         }
+        pendingFirst = s0;
+        pendingCount = Wet ? length : 0;
     }
 
+    for (int i = 0; i < pendingCount; ++i)
+        wet.process (pendingFirst + i, left, right);
+    if constexpr (Wet)
+        wet.finish (*params.wet);
     self.Algorithm::storeFilters (filters);
 #if defined(__SSE2__)
     feedback.store (lanes);

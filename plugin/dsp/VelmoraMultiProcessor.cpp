@@ -81,7 +81,8 @@ void VelmoraMultiProcessor::modulate (const ChorusParams& p, Modulation& out) no
     }
 }
 
-void VelmoraMultiProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept
+template<class Post>
+void VelmoraMultiProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out, Post&& post) noexcept
 {
     // The oscillators and the pan sample by sample; the shaping and the taps, the same
     // arithmetic on every voice of every sample, over the whole stretch at once.
@@ -90,6 +91,7 @@ void VelmoraMultiProcessor::modulateStretch (const ChorusBlockParams& params, in
     float sweep[most][4];
     for (int i = 0; i < count; ++i)
     {
+        post (i); // the wet filters of the stretch before, hidden behind this pass
         const float rate = params.rate[first + i];
         if (rate != lastRate)
         {

@@ -29,7 +29,8 @@ public:
     };
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
     /** modulate for count samples from first, its arithmetic across samples in vectors. */
-    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
+    template<class Post>
+    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out, Post&& post) noexcept;
     /** The two shelves (on the first left and the second right voice) while a block runs:
         two lanes of one quad where there is SSE2. */
 #if defined(__SSE2__)

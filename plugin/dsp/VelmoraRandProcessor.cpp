@@ -110,10 +110,12 @@ void VelmoraRandProcessor::modulate (const ChorusParams& p, Modulation& out) noe
 #endif
 }
 
-void VelmoraRandProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept
+template<class Post>
+void VelmoraRandProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out, Post&& post) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
+        post (i); // the wet filters of the stretch before, hidden behind this pass
         const int k = first + i;
         modulate ({ params.rate[k], params.depth[k], params.width[k] }, out[i]);
     }

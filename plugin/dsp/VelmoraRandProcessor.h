@@ -28,7 +28,8 @@ public:
     };
     void modulate (const ChorusParams& p, Modulation& out) noexcept;
     /** modulate for count samples from first of the block, into out[0..count). */
-    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept;
+    template<class Post>
+    void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out, Post&& post) noexcept;
     /** The two shelves (on the first left and the second right voice) while a block runs:
         two lanes of one quad where there is SSE2 (the other two idle). */
 #if defined(__SSE2__)

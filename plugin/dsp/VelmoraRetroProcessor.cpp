@@ -86,7 +86,8 @@ void VelmoraRetroProcessor::modulate (const ChorusParams& p, Modulation& out) no
     out.panSin = panSin;
 }
 
-void VelmoraRetroProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out) noexcept
+template<class Post>
+void VelmoraRetroProcessor::modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out, Post&& post) noexcept
 {
     // The oscillator, the wanders and the pan carry state from sample to sample: one pass
     // for them. The rest is the same arithmetic on each sample, which the compiler runs
@@ -96,6 +97,7 @@ void VelmoraRetroProcessor::modulateStretch (const ChorusBlockParams& params, in
     float sweep[most], wanderLeft[most], wanderRight[most];
     for (int i = 0; i < count; ++i)
     {
+        post (i); // the wet filters of the stretch before, hidden behind this pass
         const float r = params.rate[first + i];
         followRate (r);
         wanderRight[i] = wander[1].next();

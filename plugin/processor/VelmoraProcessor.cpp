@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -345,8 +346,10 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
         playing += fadeSmoother[i].done && i != selected ? 0 : 1;
     }
     const bool alone = playing == 1 && workBuffer.getNumChannels() == mixBuffer.getNumChannels();
+    const bool filtersAtRest = renderWetFilterRamps (n);
+    wetFiltered = false;
     for (int i = 0; i < numModes; ++i)
-        runAlgorithm (i, selected, buffer, n, alone);
+        runAlgorithm (i, selected, buffer, n, alone, alone && filtersAtRest);
     auto& wet = alone ? workBuffer : mixBuffer;
 
     filterWet (wet, n);
@@ -370,7 +373,7 @@ void VelmoraProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer, juc
     }
 }
 
-void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<float>& buffer, int n, bool alone) noexcept
+void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<float>& buffer, int n, bool alone, bool filterInLoop) noexcept
 {
     auto& algorithm = *algorithms[(size_t) i];
     auto& fade = fadeSmoother[i];
@@ -402,33 +405,74 @@ void VelmoraProcessor::runAlgorithm (int i, int selected, juce::AudioBuffer<floa
         params.inputLeft = buffer.getReadPointer (0);
         params.inputRight = buffer.getReadPointer (1);
     }
-    float* left = workBuffer.getWritePointer (0);
-    float* right = workBuffer.getWritePointer (1);
-    algorithm.processBlock (left, right, params, n);
-
     const ChorusParams last {
         rates[n - 1], depths[n - 1], widths[n - 1], params.echoDelay[n - 1], params.echoFeedback[n - 1], fades[n - 1]
     };
     const float makeup = algorithm.getMakeupGain (last);
-    if (makeup == 0.0f)
-        workBuffer.clear (0, n);
-    else if (makeup != 1.0f)
-        workBuffer.applyGain (0, n, makeup);
 
-    // An overflow inside the loop (absurd input levels) must not leave NaN behind for good.
-    if (! allFinite (workBuffer, n))
+    // Playing alone with the wet filters at rest, an algorithm that runs in stages applies
+    // the makeup gain and the filters in its own loops: the same arithmetic as the passes
+    // below and in filterWet. Should its output come out not finite (which it does when
+    // anything reached the filters not finite), the filters go back to where the block
+    // found them and the passes run on what the algorithm kept from before them.
+    ChorusWetFilters wetFilters;
+    std::optional<halvex::QoDelayHPLPFiltersSerie12dB::StereoPair> filtersBefore;
+    if (filterInLoop && makeup != 0.0f)
     {
-        workBuffer.clear (0, n);
-        algorithm.clearRing();
-        algorithm.recover();
+        const float* hp = rampBuffers.getReadPointer (hipassRamp);
+        const float* lp = rampBuffers.getReadPointer (lowpassRamp);
+        for (auto* chain : filterChain)
+        {
+            chain->highPass.setCutoff (hp[0]);
+            chain->lowPass.setCutoff (lp[0]);
+        }
+        wetFilters.left = filterChain[0];
+        wetFilters.right = filterChain[1];
+        wetFilters.makeup = makeup;
+        wetFilters.unfilteredLeft = rampBuffers.getWritePointer (unfilteredLeftRamp);
+        wetFilters.unfilteredRight = rampBuffers.getWritePointer (unfilteredRightRamp);
+        filtersBefore.emplace (*filterChain[0], *filterChain[1]);
+        params.wet = &wetFilters;
     }
+
+    float* left = workBuffer.getWritePointer (0);
+    float* right = workBuffer.getWritePointer (1);
+    algorithm.processBlock (left, right, params, n);
+
+    bool filtered = wetFilters.ran;
+    if (filtered && ! allFinite (workBuffer, n))
+    {
+        filtered = false;
+        filtersBefore->store (*filterChain[0], *filterChain[1]);
+        workBuffer.copyFrom (0, 0, wetFilters.unfilteredLeft, n);
+        workBuffer.copyFrom (1, 0, wetFilters.unfilteredRight, n);
+    }
+
+    if (! filtered)
+    {
+        if (makeup == 0.0f)
+            workBuffer.clear (0, n);
+        else if (makeup != 1.0f)
+            workBuffer.applyGain (0, n, makeup);
+
+        // An overflow inside the loop (absurd input levels) must not leave NaN behind for good.
+        if (! allFinite (workBuffer, n))
+        {
+            workBuffer.clear (0, n);
+            algorithm.clearRing();
+            algorithm.recover();
+        }
+    }
+    wetFiltered = filtered;
 
     if (! alone)
         for (int c = 0; c < mixBuffer.getNumChannels(); ++c)
             mixBuffer.addFrom (c, 0, workBuffer, juce::jmin (c, 1), 0, n);
 }
 
-void VelmoraProcessor::filterWet (juce::AudioBuffer<float>& mix, int n) noexcept
+// The block's cutoff ramps, and whether the filters are at rest: one resonance-free chain
+// per channel at fixed cutoffs, the case a staged algorithm can run them in its own loops.
+bool VelmoraProcessor::renderWetFilterRamps (int n) noexcept
 {
     hipassSmoother.setTarget (hipassHz.load (std::memory_order_relaxed));
     lowpassSmoother.setTarget (lowpassHz.load (std::memory_order_relaxed));
@@ -439,13 +483,26 @@ void VelmoraProcessor::filterWet (juce::AudioBuffer<float>& mix, int n) noexcept
     hipassSmoother.render (hp, n);
     lowpassSmoother.render (lp, n);
 
-    if (mix.hasBeenCleared())
-        return;
-
     const auto flat = [n] (const float* ramp, bool atRest)
     { return atRest || juce::FloatVectorOperations::findMinAndMax (ramp, n).getLength() == 0.0f; };
-    const bool steady = flat (hp, hpAtRest) && flat (lp, lpAtRest);
+    wetRampsSteady = flat (hp, hpAtRest) && flat (lp, lpAtRest);
+#if defined(__SSE2__)
+    return wetRampsSteady && filterSlot[0].getSoleActiveFilter() == filterChain[0] && filterSlot[1].getSoleActiveFilter() == filterChain[1]
+           && filterChain[0]->isResonanceFree() && filterChain[1]->isResonanceFree();
+#else
+    return false;
+#endif
+}
 
+void VelmoraProcessor::filterWet (juce::AudioBuffer<float>& mix, int n) noexcept
+{
+    // Done already when the playing algorithm ran them (and found the result finite).
+    if (wetFiltered || mix.hasBeenCleared())
+        return;
+
+    const float* hp = rampBuffers.getReadPointer (hipassRamp);
+    const float* lp = rampBuffers.getReadPointer (lowpassRamp);
+    const bool steady = wetRampsSteady;
     if (steady && filterSlot[0].getSoleActiveFilter() == filterChain[0] && filterSlot[1].getSoleActiveFilter() == filterChain[1])
     {
         for (int c = 0; c < 2; ++c)

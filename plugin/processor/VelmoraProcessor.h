@@ -112,8 +112,11 @@ private:
     void handleTransport();
     void resetAllAlgorithms() noexcept;
     void sizeBuffers (int numSamples);
-    /** alone: the only algorithm playing, whose output then stays in workBuffer as the wet mix. */
-    void runAlgorithm (int index, int selectedMode, juce::AudioBuffer<float>& buffer, int numSamples, bool alone) noexcept;
+    /** alone: the only algorithm playing, whose output then stays in workBuffer as the wet
+        mix; filterInLoop: it may run the wet filters itself. */
+    void runAlgorithm (int index, int selectedMode, juce::AudioBuffer<float>& buffer, int numSamples, bool alone,
+                       bool filterInLoop) noexcept;
+    bool renderWetFilterRamps (int numSamples) noexcept;
     void filterWet (juce::AudioBuffer<float>& mix, int numSamples) noexcept;
     static void sanitise (juce::AudioBuffer<float>&, int numSamples) noexcept;
     static bool allFinite (const juce::AudioBuffer<float>&, int numSamples) noexcept;
@@ -148,6 +151,8 @@ private:
         hipassRamp,
         lowpassRamp,
         fadeRamp,
+        unfilteredLeftRamp, // the wet output as it was before the algorithm ran the filters
+        unfilteredRightRamp,
         numRampSlots
     };
     juce::AudioBuffer<float> rampBuffers;
@@ -155,6 +160,8 @@ private:
 
     halvex::SwitchableFilter filterSlot[2];
     halvex::QoDelayHPLPFiltersSerie12dB* filterChain[2] {};
+    bool wetRampsSteady = false;
+    bool wetFiltered = false; // this block's wet mix went through the filters in the algorithm
 
     GainRamp dryRamp, wetRamp, outputRamp;
     OutputLimiter limiter[2];

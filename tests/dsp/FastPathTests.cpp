@@ -356,6 +356,95 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
             }
 }
 
+#if defined(__SSE2__)
+TEST (FastPath, WetFiltersInTheStagedLoopEqualTheSeparatePasses)
+{
+    // Each staged algorithm with the makeup gain and the wet filters in its loops, against
+    // its plain block, then the gain, then processStereo: bit for bit, in both builds, with
+    // block sizes around the stretch length and echo on and off. Also what it keeps from
+    // before the gain, for the caller's fallback.
+    using Chain = halvex::QoDelayHPLPFiltersSerie12dB;
+    struct Case
+    {
+        int block;
+        float makeup, feedback, hipass, lowpass;
+    };
+    const Case cases[] = { { 512, 1.0f, 0.0f, 20.0f, 20000.0f },
+                           { 700, 1.5f, 0.6f, 300.0f, 3000.0f },
+                           { 37, 2.0f, 0.0f, 8000.0f, 200.0f },
+                           { 64, 1.25f, 0.9f, 20.0f, 24000.0f },
+                           { 1, 3.0f, 0.0f, 150.0f, 12000.0f } };
+    struct RestoreDispatch
+    {
+        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
+    } restore;
+    for (bool avx2 : { true, false })
+        for (int algorithm = 0; algorithm < 3; ++algorithm)
+            for (const auto& c : cases)
+            {
+                CpuDispatch::avx2Allowed() = avx2;
+                const double fs = 48000.0;
+                std::unique_ptr<ChorusProcessorBase> fast, plain;
+                Chain fastChains[2], plainChains[2];
+                for (auto* a : { &fast, &plain })
+                {
+                    auto seeds = SeedSequence::fixed (5);
+                    if (algorithm == 0)
+                        *a = std::make_unique<VelmoraRetroProcessor> (seeds);
+                    else if (algorithm == 1)
+                        *a = std::make_unique<VelmoraMultiProcessor>();
+                    else
+                        *a = std::make_unique<VelmoraRandProcessor> (seeds);
+                    (*a)->prepare (c.block, fs);
+                }
+                for (auto* chain : { &fastChains[0], &fastChains[1], &plainChains[0], &plainChains[1] })
+                {
+                    chain->prepare (c.block, (float) fs);
+                    chain->highPass.setCutoff (c.hipass);
+                    chain->lowPass.setCutoff (c.lowpass);
+                }
+
+                const int total = std::max (3 * c.block, 3000);
+                const auto inL = noise (total, 0.7f, 8), inR = noise (total, 0.7f, 9);
+                std::vector<float> outL[2] = { inL, inL }, outR[2] = { inR, inR }, keptL ((size_t) total), keptR ((size_t) total);
+                std::vector<float> beforeGainL ((size_t) total), beforeGainR ((size_t) total);
+                std::vector<float> rate ((size_t) total, 0.4f), depth ((size_t) total, 0.7f), width ((size_t) total, 0.6f),
+                    echo ((size_t) total, 0.05f), feedback ((size_t) total, c.feedback), fade ((size_t) total, 1.0f);
+                for (int i = 0; i < total; ++i)
+                    fade[(size_t) i] = std::min (1.0f, 0.6f + (float) i / (float) total);
+
+                for (int start = 0; start < total; start += c.block)
+                {
+                    const int n = std::min (c.block, total - start);
+                    const auto at = [start] (std::vector<float>& v) { return v.data() + start; };
+                    ChorusBlockParams p { at (rate), at (depth), at (width), at (echo), at (feedback), at (fade) };
+                    plain->processBlockPerSample (outL[1].data() + start, outR[1].data() + start, p, n);
+                    std::copy_n (outL[1].data() + start, n, beforeGainL.data() + start);
+                    std::copy_n (outR[1].data() + start, n, beforeGainR.data() + start);
+                    for (auto* out : { &outL[1], &outR[1] })
+                        if (c.makeup != 1.0f)
+                            juce::FloatVectorOperations::multiply (out->data() + start, c.makeup, n);
+                    Chain::processStereo (plainChains[0], plainChains[1], outL[1].data() + start, outR[1].data() + start, n);
+
+                    ChorusWetFilters wet { &fastChains[0], &fastChains[1], c.makeup, at (keptL), at (keptR) };
+                    p.wet = &wet;
+                    fast->processBlock (outL[0].data() + start, outR[0].data() + start, p, n);
+                    ASSERT_TRUE (wet.ran);
+                }
+
+                SCOPED_TRACE (testing::Message() << (avx2 ? "AVX2 allowed, " : "portable, ") << "algorithm " << algorithm << ", block "
+                                                 << c.block << ", makeup " << c.makeup << ", feedback " << c.feedback);
+                for (int i = 0; i < total; ++i)
+                {
+                    ASSERT_EQ (outL[0][(size_t) i], outL[1][(size_t) i]) << "sample " << i;
+                    ASSERT_EQ (outR[0][(size_t) i], outR[1][(size_t) i]) << "sample " << i;
+                    ASSERT_EQ (keptL[(size_t) i], beforeGainL[(size_t) i]) << "sample " << i;
+                    ASSERT_EQ (keptR[(size_t) i], beforeGainR[(size_t) i]) << "sample " << i;
+                }
+            }
+}
+#endif
+
 TEST (FastPath, IdleShifterCatchesUpToTheHopByHopFeed)
 {
     // The idle feed only stores its input and works the hops out when the shifter plays

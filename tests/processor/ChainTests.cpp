@@ -284,8 +284,11 @@ TEST (Chain, NonFiniteInputLeavesNoTrace)
                     block.setSample (0, i, i % 2 ? 1.0e30f : -1.0e30f);
             if (b == 13)
                 juce::FloatVectorOperations::fill (block.getWritePointer (1), 1.0e-40f, 512);
+            if (b == 14) // finite, but the voices' sums overflow
+                for (int i = 0; i < 512; ++i)
+                    block.setSample (i % 2, i, 3.0e38f);
             p->processBlock (block, midi);
-            if (b != 12)
+            if (b != 12 && b != 14)
             {
                 ASSERT_TRUE (TestSignals::allFiniteAndNormal (block)) << "mode " << mode << " block " << b;
             }
