@@ -60,6 +60,12 @@ inline constexpr bool voicesInRuns = false;
 template<class Algorithm>
 inline constexpr bool voicesInRuns<Algorithm, std::void_t<decltype (Algorithm::voicesInRuns)>> = Algorithm::voicesInRuns;
 
+/** True for an algorithm that declares deferredVoices true (see runStaged). */
+template<class Algorithm, class = void>
+inline constexpr bool deferredVoices = false;
+template<class Algorithm>
+inline constexpr bool deferredVoices<Algorithm, std::void_t<decltype (Algorithm::deferredVoices)>> = Algorithm::deferredVoices;
+
 /** What every chorus algorithm has around its voices: the ring of recent input, the echo
     line with a 40 Hz high-pass in each feedback path, and the sample rate. Derived classes
     decide how their voices read the ring and how they are panned.
@@ -118,7 +124,11 @@ protected:
         filter states runStaged keeps in a local from loadFilters() to storeFilters (const
         Filters&). An algorithm with voicesInRuns set gives its voices a run of samples at
         a time instead, through voicesRun (Filters&, references, modulations, count, outL[],
-        outR[], sendL[], sendR[]). Each sample sees the
+        outR[], sendL[], sendR[]). One with deferredVoices set splits voices into readTaps
+        (reference, const Modulation&, Taps&) and finishVoice (Filters&, const Taps&, const
+        Modulation&, outL, outR, sendL, sendR): a stretch that needs no cut for the echo reads
+        its taps in place and finishes them in the next stretch's modulation pass, where that
+        pass's work hides the voices' filter recurrences. Each sample sees the
         same arithmetic in the same order as in runBlock. */
     template<class Algorithm>
     void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept
@@ -300,6 +310,11 @@ protected:
     };
 #endif
 
+    /** The taps type of algorithms whose voices are not deferred (unused). */
+    struct Taps
+    {
+    };
+
     /** What a block without the wet filters runs in WetRun's place. */
     struct NoWetRun
     {
@@ -423,20 +438,45 @@ template<bool Wet, class Algorithm>
     bool resting = feedbackAtRest (feedback);
     auto filters = self.Algorithm::loadFilters();
 
-    typename Algorithm::Modulation modulation[stretch];
-    int reference[stretch], echoIndex[stretch][2];
+    // Two sets: the stretch being made and the one before, whose voices may still be due.
+    typename Algorithm::Modulation modulations[2][stretch];
+    int reference[stretch], echoIndices[2][stretch][2];
+    constexpr bool defers = deferredVoices<Algorithm>;
+    using Taps = typename std::conditional_t<defers, Algorithm, ChorusProcessorBase>::Taps;
+    Taps taps[2][defers ? stretch : 1];
+    int current = 0, deferredFirst = 0, deferredCount = 0;
+
+    // A sample of the stretch before: its voices (when deferred), then the wet filters.
+    const auto finishEarlier = [&] (int i)
+    {
+        const int earlier = current ^ 1;
+        if constexpr (defers)
+        {
+            if (i < deferredCount)
+            {
+                const int k = deferredFirst + i;
+                float wetL, wetR, sendL, sendR;
+                self.Algorithm::finishVoice (filters, taps[earlier][i], modulations[earlier][i], wetL, wetR, sendL, sendR);
+                const float g = params.fadeGain[k];
+                left[k] = wetL * g;
+                right[k] = wetR * g;
+                echo.writeAt (0, echoIndices[earlier][i][0], sendL * g);
+                echo.writeAt (1, echoIndices[earlier][i][1], sendR * g);
+            }
+        }
+        if (i < pendingCount)
+            wet.process (pendingFirst + i, left, right);
+    };
 
     for (int s0 = 0; s0 < n; s0 += stretch)
     {
         const int length = std::min (stretch, n - s0);
-        self.Algorithm::modulateStretch (params, s0, length, modulation,
-                                         [&] (int i)
-                                         {
-                                             if (i < pendingCount)
-                                                 wet.process (pendingFirst + i, left, right);
-                                         });
-        for (int i = length; i < pendingCount; ++i)
-            wet.process (pendingFirst + i, left, right);
+        auto* const modulation = modulations[current];
+        auto* const echoIndex = echoIndices[current];
+        self.Algorithm::modulateStretch (params, s0, length, modulation, finishEarlier);
+        for (int i = length; i < std::max (pendingCount, deferredCount); ++i)
+            finishEarlier (i);
+        deferredCount = 0;
 
         for (int start = 0; start < length;)
         {
@@ -473,6 +513,19 @@ template<bool Wet, class Algorithm>
                 echoIndex[end][1] = echo.claimWrite (1);
             }
 
+            if constexpr (defers)
+            {
+                if (start == 0 && end == length)
+                {
+                    // No cut: the taps now, the rest in the next stretch's modulation pass.
+                    for (int i = 0; i < length; ++i)
+                        self.Algorithm::readTaps (reference[i], modulation[i], taps[current][i]);
+                    deferredFirst = s0;
+                    deferredCount = length;
+                    break;
+                }
+            }
+
             float runWetL[stretch], runWetR[stretch], runSendL[stretch], runSendR[stretch];
             if constexpr (voicesInRuns<Algorithm>)
                 self.Algorithm::voicesRun (filters, reference + start, modulation + start, end - start, runWetL, runWetR, runSendL,
@@ -503,10 +556,11 @@ template<bool Wet, class Algorithm>
         }
         pendingFirst = s0;
         pendingCount = Wet ? length : 0;
+        current ^= 1;
     }
 
-    for (int i = 0; i < pendingCount; ++i)
-        wet.process (pendingFirst + i, left, right);
+    for (int i = 0; i < std::max (pendingCount, deferredCount); ++i)
+        finishEarlier (i);
     if constexpr (Wet)
         wet.finish (*params.wet);
     self.Algorithm::storeFilters (filters);

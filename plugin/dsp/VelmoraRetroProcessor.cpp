@@ -170,8 +170,15 @@ void VelmoraRetroProcessor::storeFilters (const Filters& f) noexcept
 void VelmoraRetroProcessor::voices (Filters& f, int reference, const Modulation& m, float& outL, float& outR, float& sendL,
                                     float& sendR) noexcept
 {
-    float tL, tR;
-    ring->readInterpolatedStereoAt (reference, m.delayLeft, m.delayRight, tL, tR);
+    Taps taps;
+    readTaps (reference, m, taps);
+    finishVoice (f, taps, m, outL, outR, sendL, sendR);
+}
+
+void VelmoraRetroProcessor::finishVoice (Filters& f, const Taps& taps, const Modulation& m, float& outL, float& outR, float& sendL,
+                                         float& sendR) noexcept
+{
+    const float tL = taps.left, tR = taps.right;
     float wetL, wetR;
 #if defined(__SSE2__)
     alignas (16) float y[4];

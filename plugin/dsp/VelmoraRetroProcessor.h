@@ -11,6 +11,7 @@ class VelmoraRetroProcessor final : public ChorusProcessorBase
 {
 public:
     static constexpr bool hasRing = true;
+    static constexpr bool deferredVoices = true;
 
     /** Takes the next two seeds, for the left and right wander. */
     explicit VelmoraRetroProcessor (SeedSequence& seeds);
@@ -44,6 +45,16 @@ public:
     Filters loadFilters() noexcept;
     void storeFilters (const Filters&) noexcept;
     void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
+    /** voices in two halves: the ring reads, then the shelves and the pan. */
+    struct Taps
+    {
+        float left, right;
+    };
+    void readTaps (int reference, const Modulation& m, Taps& taps) const noexcept
+    {
+        ring->readInterpolatedStereoAt (reference, m.delayLeft, m.delayRight, taps.left, taps.right);
+    }
+    void finishVoice (Filters&, const Taps&, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo() const noexcept { return *lfo; }
     const RandomGlide& getWander (int side) const noexcept { return wander[side]; }
