@@ -124,8 +124,8 @@ protected:
         filter states runStaged keeps in a local from loadFilters() to storeFilters (const
         Filters&). An algorithm with voicesInRuns set gives its voices a run of samples at
         a time instead, through voicesRun (Filters&, references, modulations, count, outL[],
-        outR[], sendL[], sendR[]). One with deferredVoices set splits voices into readTaps
-        (reference, const Modulation&, Taps&) and finishVoice (Filters&, const Taps&, const
+        outR[], sendL[], sendR[]). One with deferredVoices set splits voices into readTapsRun
+        (references, const Modulation*, count, Taps*) and finishVoice (Filters&, const Taps&, const
         Modulation&, outL, outR, sendL, sendR): a stretch that needs no cut for the echo reads
         its taps in place and finishes them in the next stretch's modulation pass, where that
         pass's work hides the voices' filter recurrences. Each sample sees the
@@ -518,8 +518,7 @@ template<bool Wet, class Algorithm>
                 if (start == 0 && end == length)
                 {
                     // No cut: the taps now, the rest in the next stretch's modulation pass.
-                    for (int i = 0; i < length; ++i)
-                        self.Algorithm::readTaps (reference[i], modulation[i], taps[current][i]);
+                    self.Algorithm::readTapsRun (reference, modulation, length, taps[current]);
                     deferredFirst = s0;
                     deferredCount = length;
                     break;

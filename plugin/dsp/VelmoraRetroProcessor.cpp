@@ -209,10 +209,12 @@ void VelmoraRetroProcessor::processSample (float* io[2], float* echoSend[2], con
 
 void VelmoraRetroProcessor::processBlock (float* left, float* right, const ChorusBlockParams& params, int n)
 {
+    gatherTaps = CpuDispatch::useAvx2();
     runDispatched<true> (*this, left, right, params, n);
 }
 
 void VelmoraRetroProcessor::processBlockPerSample (float* left, float* right, const ChorusBlockParams& params, int n)
 {
+    gatherTaps = false;
     runBlock<true> (*this, left, right, params, n);
 }

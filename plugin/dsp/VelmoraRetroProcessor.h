@@ -54,6 +54,27 @@ public:
     {
         ring->readInterpolatedStereoAt (reference, m.delayLeft, m.delayRight, taps.left, taps.right);
     }
+    /** readTaps for count samples; eight at a time by gathers where the AVX2 build runs. */
+    void readTapsRun (const int* reference, const Modulation* m, int count, Taps* taps) const noexcept
+    {
+        int i = 0;
+#if VELMORA_CPU_DISPATCH
+        // Set only where the AVX2 build runs, which inlines the gathers; the portable build
+        // keeps an out-of-line call here that it never takes.
+        static_assert (sizeof (Modulation) == 4 * sizeof (float));
+        if (gatherTaps)
+            for (; i + 8 <= count; i += 8)
+            {
+                alignas (32) float l[8], r[8];
+                ring->readInterpolatedRun8Avx2 (reference + i, 0, &m[i].delayLeft, 4, l);
+                ring->readInterpolatedRun8Avx2 (reference + i, 1, &m[i].delayRight, 4, r);
+                for (int k = 0; k < 8; ++k)
+                    taps[i + k] = { l[k], r[k] };
+            }
+#endif
+        for (; i < count; ++i)
+            readTaps (reference[i], m[i], taps[i]);
+    }
     void finishVoice (Filters&, const Taps&, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
 
     const WavetableLfo& getLfo() const noexcept { return *lfo; }
@@ -75,6 +96,7 @@ private:
     float lastRate = -1.0f;
     GuardedBiquad wetShelf[2], sendShelf[2];
 
+    bool gatherTaps = false;
     float lastWidth = -1.0f;
     float panCos = 0, panSin = 0;
 };

@@ -132,7 +132,23 @@ public:
         CpuDispatch::useAvx2(). The same values. */
     VELMORA_TARGET_AVX2 void readInterpolated8AtAvx2 (int reference, int channel, const float* delaySamples, float* out) const noexcept
     {
-        const __m256 position = _mm256_sub_ps (_mm256_set1_ps ((float) reference), _mm256_loadu_ps (delaySamples));
+        interpolate8Avx2 (_mm256_sub_ps (_mm256_set1_ps ((float) reference), _mm256_loadu_ps (delaySamples)), channel, out);
+    }
+
+    /** Eight samples' reads of one channel, each from its own newest sample: out[k] =
+        readInterpolatedAt (references[k], channel, delays[k * stride]). As
+        readInterpolated8AtAvx2, only where CpuDispatch::useAvx2(); the same values. */
+    VELMORA_TARGET_AVX2 void readInterpolatedRun8Avx2 (const int* references, int channel, const float* delays, int stride,
+                                                       float* out) const noexcept
+    {
+        const __m256i at = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (stride));
+        const __m256 newest = _mm256_cvtepi32_ps (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (references)));
+        interpolate8Avx2 (_mm256_sub_ps (newest, _mm256_i32gather_ps (delays, at, 4)), channel, out);
+    }
+
+private:
+    VELMORA_TARGET_AVX2 void interpolate8Avx2 (__m256 position, int channel, float* out) const noexcept
+    {
         __m256 floorPos = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (position));
         floorPos = _mm256_sub_ps (floorPos, _mm256_and_ps (_mm256_cmp_ps (floorPos, position, _CMP_GT_OS), _mm256_set1_ps (1.0f)));
         const __m256i len = _mm256_set1_epi32 (length);
@@ -151,6 +167,8 @@ public:
         const __m256 b = _mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
         _mm256_storeu_ps (out, _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), fraction)));
     }
+
+public:
 #endif
 
     /** readInterpolated (0, delayLeft) and readInterpolated (1, delayRight) at once. */
