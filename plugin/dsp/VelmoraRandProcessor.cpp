@@ -71,7 +71,8 @@ void VelmoraRandProcessor::modulate (const ChorusParams& p, Modulation& out) noe
     out.sinR = sinR;
 
     // Pair k's longer tap (even voice) is base + swing, its shorter (odd) base - swing.
-#if defined(__GNUC__)
+    // (GCC's vector shuffles; clang, which builds the fuzzers, takes the loop below.)
+#if defined(__GNUC__) && ! defined(__clang__)
     typedef float Floats __attribute__ ((vector_size (32)));
     typedef int Ints __attribute__ ((vector_size (32)));
     constexpr Floats reach { baseDelay[0] * maxSwing, baseDelay[1] * maxSwing, baseDelay[2] * maxSwing, baseDelay[3] * maxSwing,
