@@ -116,20 +116,20 @@ protected:
     void runBlock (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept;
 
     /** The same step in stages, for algorithms whose processSample splits into
-        modulateStretch (params, first, count, Modulation*, post), count samples' modulate
-        calling post (i) once for each sample i of the stretch in its pass from sample to
-        sample (where the wet filters of the stretch before run),
-        (p, Modulation&) at once, which never looks at the audio, and
-        voices (Filters&, reference, const Modulation&, outL, outR, sendL, sendR), whose
-        filter states runStaged keeps in a local from loadFilters() to storeFilters (const
-        Filters&). An algorithm with voicesInRuns set gives its voices a run of samples at
-        a time instead, through voicesRun (Filters&, references, modulations, count, outL[],
-        outR[], sendL[], sendR[]). One with deferredVoices set splits voices into readTapsRun
-        (references, const Modulation*, count, Taps*) and finishVoice (Filters&, const Taps&, const
-        Modulation&, outL, outR, sendL, sendR): a stretch that needs no cut for the echo reads
-        its taps in place and finishes them in the next stretch's modulation pass, where that
-        pass's work hides the voices' filter recurrences. Each sample sees the
-        same arithmetic in the same order as in runBlock. */
+        - modulateStretch (params, first, count, Modulation*, post): count samples' modulate
+          (p, Modulation&) at once, never looking at the audio, calling post (i) once for
+          each sample i in its pass from sample to sample (the stretch before finishes there);
+        - voices (Filters&, reference, const Modulation&, outL, outR, sendL, sendR), whose
+          filter states runStaged keeps in a local from loadFilters() to storeFilters (const
+          Filters&).
+        An algorithm with voicesInRuns set gives its voices a run of samples at a time
+        instead, through voicesRun (Filters&, references, modulations, count, outL[], outR[],
+        sendL[], sendR[]). One with deferredVoices set splits them into readTapsRun
+        (references, const Modulation*, count, Taps*) and finishVoice (Filters&, const Taps&,
+        const Modulation&, outL, outR, sendL, sendR): a stretch the echo does not cut reads
+        its taps in place and finishes them in the next stretch's modulation pass, whose work
+        hides the voices' filter recurrences. Each sample sees the same arithmetic in the
+        same order as in runBlock. */
     template<class Algorithm>
     void runStaged (Algorithm& self, float* left, float* right, const ChorusBlockParams& params, int numSamples) noexcept
     {
