@@ -14,6 +14,7 @@ struct BiquadSection
 
     float process (float x) noexcept
     {
+        // A select, not a branch: keeps the recurrence free of compare-and-jump pairs.
         const float raw = b0 * x + s1;
         const float y = std::abs (raw) <= 1.0e-8f ? 0.0f : raw;
         s1 = b1 * x - a1 * y + s2;
@@ -64,11 +65,9 @@ struct GuardedBiquad
 
     float process (float x) noexcept
     {
-        // A select, not a branch: keeps the recurrence free of compare-and-jump pairs.
-        const float raw = b0 * x + s1;
-        const float y = std::abs (raw) <= 1.0e-8f ? 0.0f : raw;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
+        auto s = section();
+        const float y = s.process (x);
+        keepStates (s);
         return y;
     }
 

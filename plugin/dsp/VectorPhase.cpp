@@ -96,7 +96,7 @@ namespace
         for (; k + 8 <= n; k += 8)
         {
             const __m256 a = _mm256_loadu_ps (xy + 2 * k), b = _mm256_loadu_ps (xy + 2 * k + 8);
-            // The shuffles work within each 128-bit half and leave parts 0 1 4 5 2 3 6 7;
+            // The shuffles work within each 128-bit half and leave the quarters in the order 0 1 4 5 2 3 6 7;
             // swapping the middle pairs puts them in order.
             const __m256 x =
                 _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0))), 0xd8));

@@ -179,38 +179,7 @@ void VelmoraMultiProcessor::storeFilters (const Filters& f) noexcept
 void VelmoraMultiProcessor::voices (Filters& f, int reference, const Modulation& m, float& outLeft, float& outRight, float& sendL,
                                     float& sendR) noexcept
 {
-    float sumL = 0.0f, sumR = 0.0f;
-    float outL = 0.0f, outR = 0.0f;
-    // Every left voice reads the shared left storage, every right one the right.
-    float v[4], u[4];
-    ring->readInterpolated4At (reference, 0, m.delayLeft, v);
-    ring->readInterpolated4At (reference, 1, m.delayRight, u);
-#if defined(__SSE2__)
-    const __m128 shelved = f.process (_mm_setr_ps (v[0], u[1], 0.0f, 0.0f));
-    v[0] = _mm_cvtss_f32 (shelved);
-    u[1] = _mm_cvtss_f32 (_mm_shuffle_ps (shelved, shelved, _MM_SHUFFLE (1, 1, 1, 1)));
-#else
-    v[0] = f.left.process (v[0]);
-    u[1] = f.right.process (u[1]);
-#endif
-    for (int k = 0; k < 4; ++k)
-    {
-        sumL += v[k];
-        outL += m.cosL * v[k];
-        outR += m.sinL * v[k];
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        sumR += u[k];
-        outL += m.cosR * u[k];
-        outR += m.sinR * u[k];
-    }
-
-    // The average of the four voices.
-    sendL = sumL * 0.25f;
-    sendR = sumR * 0.25f;
-    outLeft = outL * 0.25f;
-    outRight = outR * 0.25f;
+    voicesRun (f, &reference, &m, 1, &outLeft, &outRight, &sendL, &sendR);
 }
 
 void VelmoraMultiProcessor::voicesRun (Filters& f, const int* reference, const Modulation* m, int count, float* outLeft, float* outRight,

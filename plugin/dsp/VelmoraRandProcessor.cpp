@@ -176,22 +176,7 @@ void VelmoraRandProcessor::readTaps (Filters& f, int reference, const Modulation
 void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& m, float& outL, float& outR, float& sendL,
                                    float& sendR) noexcept
 {
-    float tapL[8], tapR[8];
-    readTaps (f, reference, m, tapL, tapR);
-
-    // Each side's sum keeps its order; the two chains of additions overlap.
-    float left = 0.0f, right = 0.0f;
-    for (int i = 0; i < 8; ++i)
-    {
-        left += tapL[i];
-        right += tapR[i];
-    }
-
-    // The average of the eight taps per side.
-    sendL = left * 0.125f;
-    sendR = right * 0.125f;
-    outL = (m.cosL * left + m.cosR * right) * 0.125f;
-    outR = (m.sinL * left + m.sinR * right) * 0.125f;
+    voicesRun (f, &reference, &m, 1, &outL, &outR, &sendL, &sendR);
 }
 
 void VelmoraRandProcessor::voicesRun (Filters& f, const int* reference, const Modulation* m, int count, float* outLeft, float* outRight,

@@ -4,6 +4,8 @@
 #include "plugin/dsp/RealFft.h"
 #include "plugin/dsp/VectorPhase.h"
 
+#include "tests/support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,14 +15,7 @@
 
 namespace
 {
-std::vector<float> noise (int n, float amplitude, juce::int64 seed)
-{
-    juce::Random r (seed);
-    std::vector<float> v ((size_t) n);
-    for (auto& x : v)
-        x = amplitude * (2.0f * r.nextFloat() - 1.0f);
-    return v;
-}
+using TestSignals::noise;
 
 // Bit for bit (zeros' signs included), except that any NaN equals any other: which of two
 // NaN operands an SSE operation passes on depends on their order.

@@ -12,6 +12,8 @@
 #include "plugin/dsp/VelmoraRetroProcessor.h"
 #include "plugin/dsp/VelmoraRingBuffer.h"
 
+#include "tests/support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,13 +22,17 @@
 
 namespace
 {
-std::vector<float> noise (int n, float amplitude, juce::int64 seed)
+using TestSignals::noise;
+
+// The algorithms that run in stages: 0 Retro, 1 Multi, 2 Rand.
+std::unique_ptr<ChorusProcessorBase> makeStaged (int algorithm, juce::int64 seed)
 {
-    juce::Random r (seed);
-    std::vector<float> v ((size_t) n);
-    for (auto& x : v)
-        x = amplitude * (2.0f * r.nextFloat() - 1.0f);
-    return v;
+    auto seeds = SeedSequence::fixed (seed);
+    if (algorithm == 0)
+        return std::make_unique<VelmoraRetroProcessor> (seeds);
+    if (algorithm == 1)
+        return std::make_unique<VelmoraMultiProcessor>();
+    return std::make_unique<VelmoraRandProcessor> (seeds);
 }
 } // namespace
 
@@ -297,13 +303,7 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
                 std::unique_ptr<ChorusProcessorBase> staged, plain;
                 for (auto* a : { &staged, &plain })
                 {
-                    auto seeds = SeedSequence::fixed (77);
-                    if (algorithm == 0)
-                        *a = std::make_unique<VelmoraRetroProcessor> (seeds);
-                    else if (algorithm == 1)
-                        *a = std::make_unique<VelmoraMultiProcessor>();
-                    else
-                        *a = std::make_unique<VelmoraRandProcessor> (seeds);
+                    *a = makeStaged (algorithm, 77);
                     (*a)->prepare (c.block, c.fs);
                 }
 
@@ -388,13 +388,7 @@ TEST (FastPath, WetFiltersInTheStagedLoopEqualTheSeparatePasses)
                 Chain fastChains[2], plainChains[2];
                 for (auto* a : { &fast, &plain })
                 {
-                    auto seeds = SeedSequence::fixed (5);
-                    if (algorithm == 0)
-                        *a = std::make_unique<VelmoraRetroProcessor> (seeds);
-                    else if (algorithm == 1)
-                        *a = std::make_unique<VelmoraMultiProcessor>();
-                    else
-                        *a = std::make_unique<VelmoraRandProcessor> (seeds);
+                    *a = makeStaged (algorithm, 5);
                     (*a)->prepare (c.block, fs);
                 }
                 for (auto* chain : { &fastChains[0], &fastChains[1], &plainChains[0], &plainChains[1] })

@@ -8,6 +8,16 @@
 /** Small measuring helpers shared by the tests. */
 namespace TestSignals
 {
+/** Uniform noise in [-amplitude, amplitude), the same for the same seed. */
+inline std::vector<float> noise (int n, float amplitude, juce::int64 seed)
+{
+    juce::Random r (seed);
+    std::vector<float> v ((size_t) n);
+    for (auto& x : v)
+        x = amplitude * (2.0f * r.nextFloat() - 1.0f);
+    return v;
+}
+
 inline std::vector<float> sine (double hz, double sampleRate, int numSamples, float amplitude = 0.5f)
 {
     std::vector<float> out ((size_t) numSamples);
