@@ -254,7 +254,16 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     if (in.readIntoMemoryBlock (bytes, (juce::int64) maxBytes + 1) > maxBytes)
         return {};
 
-    return parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    // JUCE's createStringFromData reads past a buffer that holds nothing but a UTF-8 byte
+    // order mark: take the mark off here.
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    size_t size = bytes.getSize();
+    if (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
+    {
+        data += 3;
+        size -= 3;
+    }
+    return parse (juce::String::createStringFromData (data, (int) size));
 }
 
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, size_t sizeInBytes)
