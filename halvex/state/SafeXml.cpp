@@ -255,15 +255,13 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
         return {};
 
     // JUCE's createStringFromData reads past a buffer that holds nothing but a UTF-8 byte
-    // order mark: take the mark off here.
+    // order mark, so the mark comes off here. It comes off in place: decoding from an odd
+    // offset would read the UTF-16 text that may follow through misaligned pointers.
     const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    size_t size = bytes.getSize();
-    if (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
-    {
-        data += 3;
-        size -= 3;
-    }
-    return parse (juce::String::createStringFromData (data, (int) size));
+    if (bytes.getSize() >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
+        bytes.removeSection (0, 3);
+
+    return parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 }
 
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, size_t sizeInBytes)

@@ -162,6 +162,17 @@ std::vector<HostileCase> corpus()
           A, S, S },
         // Only files come with a byte order mark; the host's blob and pasted text never do.
         { "ByteOrderMark", fromFixture ("byte-order-mark.xml"), R, A, R },
+        // A UTF-8 mark before UTF-16 text: taking the first mark off must not leave the rest to
+        // be decoded from an odd address (the fuzzer found it).
+        { "Utf8MarkBeforeUtf16Text",
+          [] (const Places&)
+          {
+              Bytes text = "\xEF\xBB\xBF\xFF\xFE";
+              for (char c : Bytes ("<Velmora><PARAMS Mode=\"2\" Mix=\"70\"/></Velmora>"))
+                  text += Bytes { c, '\0' };
+              return text;
+          },
+          R, A, R },
         // Files are read as Windows-1252 when they are not UTF-8; the blob and text are refused.
         { "InvalidUtf8",
           [] (const Places&)
