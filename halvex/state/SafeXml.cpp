@@ -254,14 +254,11 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     if (in.readIntoMemoryBlock (bytes, (juce::int64) maxBytes + 1) > maxBytes)
         return {};
 
-    // JUCE's createStringFromData reads past a buffer that holds nothing but a UTF-8 byte
-    // order mark, so the mark comes off here. It comes off in place: decoding from an odd
-    // offset would read the UTF-16 text that may follow through misaligned pointers.
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    if (bytes.getSize() >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
-        bytes.removeSection (0, 3);
-
-    return parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    // JUCE's createStringFromData reads one byte past a buffer whose text is empty once a byte
+    // order mark is off: a zero after the text keeps that read inside the buffer.
+    const auto size = bytes.getSize();
+    bytes.ensureSize (size + 1, true);
+    return parse (juce::String::createStringFromData (bytes.getData(), (int) size));
 }
 
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, size_t sizeInBytes)

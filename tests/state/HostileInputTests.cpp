@@ -162,8 +162,9 @@ std::vector<HostileCase> corpus()
           A, S, S },
         // Only files come with a byte order mark; the host's blob and pasted text never do.
         { "ByteOrderMark", fromFixture ("byte-order-mark.xml"), R, A, R },
-        // A UTF-8 mark before UTF-16 text: taking the first mark off must not leave the rest to
-        // be decoded from an odd address (the fuzzer found it).
+        // Only marks, or marks of two encodings in a row: JUCE reads past the end of what is left
+        // once it has taken a mark off (the fuzzer found both).
+        { "OnlyByteOrderMarks", [] (const Places&) { return Bytes ("\xEF\xBB\xBF\xEF\xBB\xBF"); }, R, R, R },
         { "Utf8MarkBeforeUtf16Text",
           [] (const Places&)
           {
@@ -172,7 +173,7 @@ std::vector<HostileCase> corpus()
                   text += Bytes { c, '\0' };
               return text;
           },
-          R, A, R },
+          R, R, R },
         // Files are read as Windows-1252 when they are not UTF-8; the blob and text are refused.
         { "InvalidUtf8",
           [] (const Places&)
