@@ -162,8 +162,9 @@ std::vector<HostileCase> corpus()
           A, S, S },
         // Only files come with a byte order mark; the host's blob and pasted text never do.
         { "ByteOrderMark", fromFixture ("byte-order-mark.xml"), R, A, R },
-        // Only marks, or marks of two encodings in a row: JUCE reads past the end of what is left
-        // once it has taken a mark off (the fuzzer found both).
+        // Found by the fuzzer. Nothing but marks: JUCE reads past the end of what is left once
+        // it has taken one off. A UTF-8 mark before UTF-16 text: taking that mark off by hand
+        // left the text to be decoded from an odd address.
         { "OnlyByteOrderMarks", [] (const Places&) { return Bytes ("\xEF\xBB\xBF\xEF\xBB\xBF"); }, R, R, R },
         { "Utf8MarkBeforeUtf16Text",
           [] (const Places&)
