@@ -56,3 +56,53 @@ struct GuardedBiquadQuad
     __m128 b0, b1, b2, a1, a2, s1, s2;
 #endif
 };
+
+/** A left and a right GuardedBiquad while a block runs: two lanes of one quad where there
+    is SSE2 (the other two idle at zero), two plain sections elsewhere. Each keeps the
+    arithmetic of GuardedBiquad::process. load() at the start of a block, store() at its
+    end. Audio thread only. */
+struct GuardedBiquadPair
+{
+    void load (GuardedBiquad& left, GuardedBiquad& right) noexcept
+    {
+#if defined(__SSE2__)
+        GuardedBiquad idle;
+        GuardedBiquad* const lanes[4] = { &left, &right, &idle, &idle };
+        quad.load (lanes);
+#else
+        l = left.section();
+        r = right.section();
+#endif
+    }
+
+    void store (GuardedBiquad& left, GuardedBiquad& right) const noexcept
+    {
+#if defined(__SSE2__)
+        GuardedBiquad idle;
+        GuardedBiquad* const lanes[4] = { &left, &right, &idle, &idle };
+        quad.store (lanes);
+#else
+        left.keepStates (l);
+        right.keepStates (r);
+#endif
+    }
+
+    void process (float& left, float& right) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 y = quad.process (_mm_setr_ps (left, right, 0.0f, 0.0f));
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+        left = l.process (left);
+        right = r.process (right);
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    GuardedBiquadQuad quad;
+#else
+    BiquadSection l, r;
+#endif
+};

@@ -155,26 +155,12 @@ void VelmoraMultiProcessor::modulateStretch (const ChorusBlockParams& params, in
 
 VelmoraMultiProcessor::Filters VelmoraMultiProcessor::loadFilters() noexcept
 {
-#if defined(__SSE2__)
     Filters f;
-    GuardedBiquad* const lanes[4] = { &shelf[0], &shelf[1], &idleLane[0], &idleLane[1] };
-    f.load (lanes);
+    f.load (shelf[0], shelf[1]);
     return f;
-#else
-    return { shelf[0].section(), shelf[1].section() };
-#endif
 }
 
-void VelmoraMultiProcessor::storeFilters (const Filters& f) noexcept
-{
-#if defined(__SSE2__)
-    GuardedBiquad* const lanes[4] = { &shelf[0], &shelf[1], &idleLane[0], &idleLane[1] };
-    f.store (lanes);
-#else
-    shelf[0].keepStates (f.left);
-    shelf[1].keepStates (f.right);
-#endif
-}
+void VelmoraMultiProcessor::storeFilters (const Filters& f) noexcept { f.store (shelf[0], shelf[1]); }
 
 void VelmoraMultiProcessor::voices (Filters& f, int reference, const Modulation& m, float& outLeft, float& outRight, float& sendL,
                                     float& sendR) noexcept
@@ -193,14 +179,7 @@ void VelmoraMultiProcessor::voicesRun (Filters& f, const int* reference, const M
         float a[4], b[4];
         ring->readInterpolated4At (reference[i], 0, m[i].delayLeft, a);
         ring->readInterpolated4At (reference[i], 1, m[i].delayRight, b);
-#if defined(__SSE2__)
-        const __m128 shelved = f.process (_mm_setr_ps (a[0], b[1], 0.0f, 0.0f));
-        a[0] = _mm_cvtss_f32 (shelved);
-        b[1] = _mm_cvtss_f32 (_mm_shuffle_ps (shelved, shelved, _MM_SHUFFLE (1, 1, 1, 1)));
-#else
-        a[0] = f.left.process (a[0]);
-        b[1] = f.right.process (b[1]);
-#endif
+        f.process (a[0], b[1]);
         for (int k = 0; k < 4; ++k)
         {
             v[k][i] = a[k];

@@ -31,16 +31,8 @@ public:
     /** modulate for count samples from first, its arithmetic across samples in vectors. */
     template<class Post>
     void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out, Post&& post) noexcept;
-    /** The two shelves (on the first left and the second right voice) while a block runs:
-        two lanes of one quad where there is SSE2. */
-#if defined(__SSE2__)
-    using Filters = GuardedBiquadQuad;
-#else
-    struct Filters
-    {
-        BiquadSection left, right;
-    };
-#endif
+    /** The two shelves (on the first left and the second right voice) while a block runs. */
+    using Filters = GuardedBiquadPair;
     Filters loadFilters() noexcept;
     void storeFilters (const Filters& f) noexcept;
     void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
@@ -64,7 +56,6 @@ private:
     juce::NormalisableRange<float> rateRange { 0.01f, 3.5f, 0.0f, 0.3530608117580414f };
     float lastRate = -1.0f;
     GuardedBiquad shelf[2];
-    GuardedBiquad idleLane[2]; // the quad's other two lanes, all zeros
 
     float lastWidth = -1.0f;
     float cosL = 0, sinL = 0, cosR = 0, sinR = 0;

@@ -125,25 +125,11 @@ void VelmoraRandProcessor::modulateStretch (const ChorusBlockParams& params, int
 VelmoraRandProcessor::Filters VelmoraRandProcessor::loadFilters() noexcept
 {
     Filters f;
-#if defined(__SSE2__)
-    GuardedBiquad* const lanes[4] = { &shelf[0], &shelf[1], &idleShelf, &idleShelf };
-    f.load (lanes);
-#else
-    f = { shelf[0].section(), shelf[1].section() };
-#endif
+    f.load (shelf[0], shelf[1]);
     return f;
 }
 
-void VelmoraRandProcessor::storeFilters (const Filters& f) noexcept
-{
-#if defined(__SSE2__)
-    GuardedBiquad* const lanes[4] = { &shelf[0], &shelf[1], &idleShelf, &idleShelf };
-    f.store (lanes);
-#else
-    shelf[0].keepStates (f.left);
-    shelf[1].keepStates (f.right);
-#endif
-}
+void VelmoraRandProcessor::storeFilters (const Filters& f) noexcept { f.store (shelf[0], shelf[1]); }
 
 void VelmoraRandProcessor::readTaps (Filters& f, int reference, const Modulation& m, float* tapL, float* tapR) noexcept
 {
@@ -162,15 +148,7 @@ void VelmoraRandProcessor::readTaps (Filters& f, int reference, const Modulation
         ring->readInterpolated8At (reference, 0, m.delayLeft, tapL);
         ring->readInterpolated8At (reference, 1, m.delayRight, tapR);
     }
-#if defined(__SSE2__)
-    alignas (16) float shelved[4];
-    _mm_store_ps (shelved, f.process (_mm_setr_ps (tapL[0], tapR[1], 0.0f, 0.0f)));
-    tapL[0] = shelved[0];
-    tapR[1] = shelved[1];
-#else
-    tapL[0] = f.left.process (tapL[0]);
-    tapR[1] = f.right.process (tapR[1]);
-#endif
+    f.process (tapL[0], tapR[1]);
 }
 
 void VelmoraRandProcessor::voices (Filters& f, int reference, const Modulation& m, float& outL, float& outR, float& sendL,

@@ -30,16 +30,8 @@ public:
     /** modulate for count samples from first of the block, into out[0..count). */
     template<class Post>
     void modulateStretch (const ChorusBlockParams& params, int first, int count, Modulation* out, Post&& post) noexcept;
-    /** The two shelves (on the first left and the second right voice) while a block runs:
-        two lanes of one quad where there is SSE2 (the other two idle). */
-#if defined(__SSE2__)
-    using Filters = GuardedBiquadQuad;
-#else
-    struct Filters
-    {
-        BiquadSection left, right;
-    };
-#endif
+    /** The two shelves (on the first left and the second right voice) while a block runs. */
+    using Filters = GuardedBiquadPair;
     Filters loadFilters() noexcept;
     void storeFilters (const Filters&) noexcept;
     void voices (Filters&, int reference, const Modulation& m, float& outL, float& outR, float& sendL, float& sendR) noexcept;
@@ -66,7 +58,7 @@ private:
     juce::NormalisableRange<float> rateRange { 0.01f, 10.0f, 0.0f, 0.5746006369590759f };
     float lastRate = -1.0f;
     bool gatherTaps = false; // the voices' reads through AVX2 gathers, set per block
-    GuardedBiquad shelf[2], idleShelf;
+    GuardedBiquad shelf[2];
 
     // Pan gains depend on the width alone; recomputed only when it changes.
     float lastWidth = -1.0f;

@@ -4,6 +4,7 @@
 #include "plugin/dsp/RealFft.h"
 #include "plugin/dsp/VectorPhase.h"
 
+#include "tests/support/DispatchRestore.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -82,10 +83,7 @@ TEST (DetuneFastPath, ShifterPairEqualsTwoShiftersOnTheirOwnInEitherBuild)
     // jitter), an idle stretch, and long enough for phases to fold. Where the processor has
     // AVX2 the pair runs one build and the single shifters the other, so that the two builds
     // are pinned to each other too.
-    struct RestoreDispatch
-    {
-        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
-    } restore;
+    const DispatchRestore restore;
     for (bool pairOnAvx2 : { true, false })
         for (auto maths : { PitchShifter::PhaseMaths::vectorised, PitchShifter::PhaseMaths::library })
             for (int n : { 588, 640 })
@@ -144,10 +142,7 @@ TEST (DetuneFastPath, BinPhasesAgreeInEitherBuild)
     for (int i = 0; i < 1000; ++i)
         bins.emplace_back (2.0f * r.nextFloat() - 1.0f, 2.0f * r.nextFloat() - 1.0f);
 
-    struct RestoreDispatch
-    {
-        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
-    } restore;
+    const DispatchRestore restore;
     for (int n = (int) bins.size() - 8; n <= (int) bins.size(); ++n)
     {
         std::vector<float> phases[2] = { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };

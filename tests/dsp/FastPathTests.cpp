@@ -12,6 +12,7 @@
 #include "plugin/dsp/VelmoraRetroProcessor.h"
 #include "plugin/dsp/VelmoraRingBuffer.h"
 
+#include "tests/support/DispatchRestore.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,36 @@ TEST (FastPath, BiquadQuadEqualsFourSectionsIncludingTheFlushToZero)
 }
 #endif
 
+TEST (FastPath, BiquadPairEqualsTwoSectionsLaneForLane)
+{
+    GuardedBiquad packed[2], single[2];
+    for (auto* f : { &packed[0], &single[0] })
+        f->setCoefficientsAndReset (GuardedBiquad::feedbackHighPass (48000.0));
+    for (auto* f : { &packed[1], &single[1] })
+        f->setCoefficientsAndReset (GuardedBiquad::feedbackHighPass (22050.0));
+
+    const auto input = noise (1024, 1.0f, 7);
+    for (int start = 0; start < 1024; start += 256)
+    {
+        GuardedBiquadPair pair;
+        pair.load (packed[0], packed[1]);
+        for (int i = start; i < start + 256; ++i)
+        {
+            float left = input[(size_t) i], right = -0.5f * input[(size_t) i];
+            const float expectedLeft = single[0].process (left), expectedRight = single[1].process (right);
+            pair.process (left, right);
+            ASSERT_EQ (left, expectedLeft) << "sample " << i;
+            ASSERT_EQ (right, expectedRight) << "sample " << i;
+        }
+        pair.store (packed[0], packed[1]);
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ (packed[k].s1, single[k].s1);
+        EXPECT_EQ (packed[k].s2, single[k].s2);
+    }
+}
+
 namespace
 {
 void nextPortable (RandomGlideBank& bank, float* out) { bank.next (out); }
@@ -176,10 +207,7 @@ TEST (FastPath, GlideBankEqualsEightGlidesInEveryBuild)
                                   { 11.0f, 0.02f, 0.0f, 5.0f, 0.0f, 0.0f, 1.2f, 0.05f },
                                   { 0.5f, 1000.0f, 20.0f, 5.0f, 2.6f, 37.0f, 1.2f, 7.0f } };
     const int segment = 30011;
-    struct RestoreDispatch
-    {
-        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
-    } restore;
+    const DispatchRestore restore;
     for (bool avx2 : { true, false })
         for (float fs : rates)
         {
@@ -291,10 +319,7 @@ TEST (FastPath, ChorusBlocksEqualThePerSampleChainInEveryBuild)
                            { 44100.0, 256, 0.05f, 0.05f, -2.0f } }; // -2: on, off until the high-passes rest, on
 
     // Both builds of the stages where the processor has AVX2; the portable one elsewhere.
-    struct RestoreDispatch
-    {
-        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
-    } restore;
+    const DispatchRestore restore;
     for (bool avx2 : { true, false })
         for (int algorithm = 0; algorithm < 3; ++algorithm)
             for (const auto& c : cases)
@@ -374,10 +399,7 @@ TEST (FastPath, WetFiltersInTheStagedLoopEqualTheSeparatePasses)
                            { 37, 2.0f, 0.0f, 8000.0f, 200.0f },
                            { 64, 1.25f, 0.9f, 20.0f, 24000.0f },
                            { 1, 3.0f, 0.0f, 150.0f, 12000.0f } };
-    struct RestoreDispatch
-    {
-        ~RestoreDispatch() { CpuDispatch::avx2Allowed() = true; }
-    } restore;
+    const DispatchRestore restore;
     for (bool avx2 : { true, false })
         for (int algorithm = 0; algorithm < 3; ++algorithm)
             for (const auto& c : cases)
